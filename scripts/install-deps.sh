@@ -1,29 +1,66 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever Debian packages the build, the tests or the
-# program need and the machine lacks. Runs as root or through sudo.
+# Installs, with apt-get, the Debian packages the machine lacks for building
+# and running the program ("program", what run.sh needs) or for that and the
+# whole test suite ("tests", the default: test.sh). Runs as root or through
+# sudo.
+#
+# It never rearranges the machine: a package whose installation would make
+# apt remove an installed one is left out, with a note. On a desktop with
+# PipeWire (pipewire-audio, pipewire-alsa) that is pulseaudio; the tests that
+# need it then show as skipped.
 set -euo pipefail
 
-packages=(
+program_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libxcb1-dev libsdl2-dev
+  qt6-base-dev qt6-wayland libgl-dev libxcb1-dev libsdl2-dev
+  fonts-liberation fonts-dejavu-core
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   # libFuzzer for the number parser, MPFR for its exact reference
   clang libclang-rt-14-dev libmpfr-dev
-  fonts-liberation fonts-dejavu-core
-  # the end-to-end test: a private X server and sound server, and a recorder
-  xvfb xauth x11-utils pulseaudio pulseaudio-utils
-  # real input events for the end-to-end test
-  xdotool
+  # the end-to-end tests: a private X server and sound server, a recorder,
+  # and real input events
+  xvfb xauth x11-utils xdotool pulseaudio-utils pulseaudio
 )
+
+case "${1:-tests}" in
+  program) packages=("${program_packages[@]}") ;;
+  tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [program|tests]" >&2; exit 2 ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# Whether installing the packages named would remove any installed package.
+# (The simulation is read whole: grep -q leaving early would break the pipe.)
+removes_something() {
+  local plan
+  plan=$(apt-get install --simulate --no-install-recommends "$@" 2>/dev/null || true)
+  grep -q '^Remv ' <<<"$plan"
+}
 
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
+
+if removes_something "${missing[@]}"; then
+  kept=()
+  for package in "${missing[@]}"; do
+    if removes_something "$package"; then
+      echo "Not installing $package: apt would remove installed packages for it." >&2
+    else
+      kept+=("$package")
+    fi
+  done
+  missing=("${kept[@]}")
+  [ ${#missing[@]} -eq 0 ] && exit 0
+fi
+
+echo "Installing: ${missing[*]}"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
