@@ -5,7 +5,8 @@
 # sudo.
 #
 # It never rearranges the machine: a package whose installation would make
-# apt remove an installed one is left out, with a note. On a desktop with
+# apt remove an installed one is left out, with a note, and apt is told to
+# remove nothing at all. On a desktop with
 # PipeWire (pipewire-audio, pipewire-alsa) that is pulseaudio; the tests on
 # PulseAudio then show as skipped and those on PipeWire run. PipeWire's own
 # packages (pipewire, pipewire-pulse, wireplumber) live alongside pulseaudio,
@@ -14,7 +15,7 @@ set -euo pipefail
 
 program_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-wayland libgl-dev libxcb1-dev libsdl2-dev
+  qt6-base-dev qt6-wayland libgl-dev libxcb1-dev libsdl2-dev libpulse-dev
   fonts-liberation fonts-dejavu-core
 )
 test_packages=(
@@ -75,4 +76,6 @@ if removes_something "${missing[@]}"; then
 fi
 
 echo "Installing: ${missing[*]}"
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# --no-remove makes apt refuse, rather than carry out, any removal that the
+# packages left in would still need together.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}" >/dev/null

@@ -2,7 +2,8 @@
 # Runs scripts/install-deps.sh against stand-ins of dpkg-query and apt-get
 # and checks what it would install: everything missing on a bare machine,
 # nothing that makes apt remove an installed package (pulseaudio on a desktop
-# with PipeWire), and only the program's packages for "program".
+# with PipeWire), with apt told to remove nothing, and only the program's
+# packages for "program".
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 INSTALL_DEPS="$HERE/../../scripts/install-deps.sh"
@@ -32,7 +33,9 @@ case " $* " in
       done <"$STANDIN_WORK/conflicts"
     done
     echo "Inst something"; exit 0 ;;
-  *" install "*) for package in "$@"; do [[ $package == -* || $package == install ]] || echo "$package"; done >"$STANDIN_WORK/chosen" ;;
+  *" install "*)
+    echo "$*" >"$STANDIN_WORK/install_command"
+    for package in "$@"; do [[ $package == -* || $package == install ]] || echo "$package"; done >"$STANDIN_WORK/chosen" ;;
 esac
 STANDIN
 chmod +x "$WORK/bin/"*
@@ -56,9 +59,12 @@ expect() {  # expect yes|no PACKAGE CASE
 
 # A fresh machine (CI) gets both sound servers.
 chosen_for tests
-for package in pulseaudio pipewire pipewire-pulse wireplumber dbus-daemon libsdl2-dev libgtest-dev; do
+for package in pulseaudio pipewire pipewire-pulse wireplumber dbus-daemon libsdl2-dev libpulse-dev libgtest-dev; do
   expect yes "$package" "bare machine"
 done
+# apt itself is told to remove nothing, whatever the packages need together.
+grep -q -- "--no-remove" "$WORK/install_command" ||
+  { echo "FAIL: the install lets apt remove packages: $(cat "$WORK/install_command")"; failures=1; }
 
 # A PipeWire desktop, with either of the packages pulseaudio would remove.
 for desktop in pipewire-audio pipewire-alsa; do
