@@ -13,6 +13,7 @@
 #include "DeviceList.h"
 #include "Mixer.h"
 #include "OutputWatch.h"
+#include "PulseOutput.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
 #include "bass.h"
@@ -71,11 +72,24 @@ auto Guarded(Body body) noexcept -> decltype(body()) {
   }
 }
 
+// Whether the system device at `device` (already known to exist) is a sink
+// of a PulseAudio-protocol server, or is the default while such a server
+// answers. SDL is then kept out: it would reach the same server, and SDL
+// 2.26 crashes starting against one that has no sink.
+bool ThroughPulse(const Library& lib, int device) {
+  if (device != BASS_DEVICE_DEFAULT) return lib.devices.PulseSinkName(static_cast<std::size_t>(device)) != nullptr;
+  return bass::PulseWanted() && bass::PulseServerAnswers();
+}
+
 // Opens the system device at `device` (already known to exist); null when it
 // cannot be opened.
 std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq) {
-  const char* name = device == BASS_DEVICE_DEFAULT ? nullptr : lib.devices.Name(static_cast<std::size_t>(device));
-  return bass::SdlOutput::Open(name, freq, lib.mixer);
+  const bool isDefault = device == BASS_DEVICE_DEFAULT;
+  const auto position = static_cast<std::size_t>(device);
+  if (ThroughPulse(lib, device)) {
+    return bass::PulseOutput::Open(isDefault ? nullptr : lib.devices.PulseSinkName(position), freq, lib.mixer);
+  }
+  return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), freq, lib.mixer);
 }
 
 // Opens the output at `device` (already known to exist) or gives the error.
@@ -85,7 +99,7 @@ int OpenDevice(Library& lib, int device, DWORD freq) {
     return BASS_OK;
   }
   lib.output = OpenSystemDevice(lib, device, freq);
-  if (!lib.output && bass::SdlAudioFellBack()) {
+  if (!lib.output && !ThroughPulse(lib, device) && bass::SdlAudioFellBack()) {
     // The sound server missing when SDL chose its driver may be up now. On
     // its first driver a restart would change nothing, and SDL 2.26 crashes
     // starting against a PulseAudio server that has no sink at all.
@@ -132,7 +146,7 @@ bool KeepOutputPlaying(Library& lib, const std::stop_token& stop) {
   if (stop.stop_requested()) return true;
   FinishClosing(lib);  // SDL is used by one thread at a time
   return bass::ReplaceLostOutput(
-      lib.output, [&lib] { return bass::SdlOutput::Open(nullptr, lib.rate, lib.mixer); },
+      lib.output, [&lib] { return OpenSystemDevice(lib, BASS_DEVICE_DEFAULT, lib.rate); },
       [&lib](std::unique_ptr<bass::Output> lost) { CloseInBackground(lib, std::move(lost)); });
 }
 
@@ -172,10 +186,10 @@ BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
     std::lock_guard guard(lib.lock);
     FinishClosing(lib);
     if (device == 0) {
-      // Only a restart of SDL's audio finds a sound server started since, and
-      // SDL allows that while none of its devices is open.
-      if (!lib.output) bass::RestartSdlAudio();
-      lib.devices.Refresh();
+      // Where SDL lists the devices, only a restart of its audio finds a
+      // sound server started since, and SDL allows that while none of its
+      // devices is open.
+      lib.devices.Refresh(lib.output ? bass::DeviceList::kKeepSdl : bass::DeviceList::kRestartSdl);
     } else {
       lib.devices.EnsureListed();
     }

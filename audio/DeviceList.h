@@ -1,5 +1,6 @@
 // The library's device positions: 0 "No sound", 1 "Default", then the
-// system's output devices by name.
+// system's output devices by name: a PulseAudio-protocol server's sinks
+// where one answers (PulseOutput.h), else SDL's devices.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +11,25 @@ namespace bass {
 
 class DeviceList {
  public:
-  // Looks the system's output devices up afresh. Throws std::bad_alloc when
-  // memory runs out, and then keeps the list it had.
-  void Refresh();
+  enum SdlRestart { kKeepSdl, kRestartSdl };
+  // Looks the system's output devices up afresh, from SDL restarted first
+  // when it lists them and `sdl` asks for it (see RestartSdlAudio). Throws
+  // std::bad_alloc when memory runs out, and then keeps the list it had.
+  void Refresh(SdlRestart sdl = kKeepSdl);
   // Refreshes once if never done, so positions mean something.
   void EnsureListed();
-  std::size_t Count() const { return names_.size(); }
-  const char* Name(std::size_t position) const { return names_[position].c_str(); }
+  std::size_t Count() const { return devices_.size(); }
+  const char* Name(std::size_t position) const { return devices_[position].name.c_str(); }
+  // The sink a stream connects to for the device at `position`; null for a
+  // device of SDL's (and for the first two).
+  const char* PulseSinkName(std::size_t position) const;
 
  private:
-  std::vector<std::string> names_;
+  struct Device {
+    std::string name;
+    std::string pulseSink;  // empty for SDL's devices
+  };
+  std::vector<Device> devices_;
 };
 
 }  // namespace bass

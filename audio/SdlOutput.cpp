@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "PulseOutput.h"
 
 namespace bass {
 
@@ -13,25 +16,27 @@ namespace {
 
 bool sdlAudioUp = false;  // under the library's lock
 
-// SDL's PulseAudio driver (the route on PulseAudio, and on PipeWire through
-// pipewire-pulse) asks the server for a target length of one SDL buffer and
-// writes a buffer only once a whole one is writable: with the target equal to
-// the buffer, it refilled only after the server's queue for the stream had
-// run dry, and the sink's own few milliseconds were all the margin left for
-// a late wake-up anywhere between the server and the device thread. So SDL's
-// buffer is short, and the server's target is set on its own, longer, through
+// SDL's PulseAudio driver (taken when the user names it in SDL_AUDIODRIVER)
+// asks the server for a target length of one SDL buffer and writes a buffer
+// only once a whole one is writable: with the target equal to the buffer, it
+// refilled only after the server's queue for the stream had run dry, and the
+// sink's own few milliseconds were all the margin left for a late wake-up
+// anywhere between the server and the device thread. So SDL's buffer is
+// short, and the server's target is set on its own, longer, through
 // libpulse's PULSE_LATENCY_MSEC: each refill then comes with the target less
 // one short buffer still queued. SDL's PipeWire driver takes the buffer as
 // its node's latency. docs/decisions.md has the measurements.
 constexpr Uint16 kSdlBufferFrames = 256;
-constexpr const char* kServerTargetMsec = "20";
 
 // libpulse reads the target as each stream connects; a value the user set
 // wins. Set as the library loads, before any thread of the process can be
-// reading the environment.
+// reading the environment, and only where SDL carries the sound (the user
+// chose one of its drivers): libpulse would impose it on the library's own
+// output too, which asks for its target itself.
 [[maybe_unused]] const bool serverTargetSet = [] {
+  if (PulseWanted()) return false;
   constexpr int kKeepUserValue = 0;
-  return setenv("PULSE_LATENCY_MSEC", kServerTargetMsec, kKeepUserValue) == 0;
+  return setenv("PULSE_LATENCY_MSEC", std::to_string(kServerTargetMsec).c_str(), kKeepUserValue) == 0;
 }();
 
 // SDL starts the device thread inside SDL_OpenAudioDevice, and a new thread

@@ -67,8 +67,8 @@ typedef DWORD HSTREAM; /* 0 is never a valid handle */
 #define BASS_FREQ_MIN 8000u
 #define BASS_FREQ_MAX 384000u
 
-/* The real-time priority (SCHED_FIFO) of the output's thread where the system
- * grants real-time scheduling to the process: below every thread of a sound
+/* The real-time priority (SCHED_FIFO) of an SDL output's thread where the
+ * system grants real-time scheduling to the process: below every thread of a sound
  * server (PulseAudio's run at 5, PipeWire's at 20 and above), so that a
  * client never holds up the server it feeds. Where it is refused the thread
  * keeps normal scheduling. */
@@ -110,11 +110,14 @@ BASSAPI BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info) BASS_NOEXCE
 
 /* Opens `device` (-1 for the default output) at `freq` frames per second,
  * 16-bit stereo. `flags` and `clsid` are reserved (pass 0 and NULL);
- * `window` is the caller's main window, unused on this platform. The output
- * asks the device for a buffer of 256 frames and the sound server for a
- * 20 ms queue (see docs/decisions.md for how they were chosen) and runs
- * its thread with
- * real-time scheduling at BASS_THREAD_PRIORITY where the system grants it.
+ * `window` is the caller's main window, unused on this platform. Where a
+ * sound server answers the PulseAudio protocol (PulseAudio, or PipeWire
+ * through pipewire-pulse) and SDL_AUDIODRIVER names no driver, the output is
+ * a stream of that server's with a 20 ms queue, fed from a thread with
+ * normal scheduling; otherwise SDL's, with a device buffer of 256 frames
+ * under a 20 ms server queue, fed from a thread with real-time scheduling
+ * at BASS_THREAD_PRIORITY where the system grants it (see docs/decisions.md
+ * for how they were chosen).
  * It plays at the volume last handed to BASS_SetVolume. A rate outside
  * BASS_FREQ_MIN..BASS_FREQ_MAX fails with BASS_ERROR_FREQ. When a system
  * device cannot be opened while the sound system runs on a fallback driver

@@ -1,63 +1,21 @@
-// The device thread runs with real-time scheduling at the library's own
-// priority where the system grants it, and the thread that opened the device
-// keeps its own scheduling. Where the system refuses, the test is skipped,
-// and its ctest entry shows it as such.
-#include <dirent.h>
+// An SDL output's device thread runs with real-time scheduling at the
+// library's own priority where the system grants it, and the thread that
+// opened the device keeps its own scheduling. Where the system refuses, the
+// test is skipped, and its ctest entry shows it as such.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "BassTestSupport.h"
+#include "ThreadScheduling.h"
 
 namespace {
 
 using namespace bass_test;
-
-struct ThreadScheduling {
-  int policy = -1;
-  int realTimePriority = -1;
-  bool operator==(const ThreadScheduling&) const = default;
-};
-
-void PrintTo(const ThreadScheduling& s, std::ostream* out) {
-  *out << "policy " << s.policy << ", real-time priority " << s.realTimePriority;
-}
-
-// Fields 40 (rt_priority) and 41 (policy) of a thread's stat line.
-ThreadScheduling ReadScheduling(const std::string& statPath) {
-  std::ifstream stat(statPath);
-  std::string line;
-  std::getline(stat, line);
-  // The fields after the parenthesised name, which may hold spaces, start at 3.
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  ThreadScheduling scheduling;
-  std::string field;
-  for (int i = 3; i <= 41 && fields >> field; ++i) {
-    if (i == 40) scheduling.realTimePriority = std::stoi(field);
-    if (i == 41) scheduling.policy = std::stoi(field);
-  }
-  return scheduling;
-}
-
-// The scheduling of every thread of this process, from /proc.
-std::vector<ThreadScheduling> AllThreads() {
-  std::vector<ThreadScheduling> threads;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return threads;
-  while (const dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.')
-      threads.push_back(ReadScheduling(std::string("/proc/self/task/") + entry->d_name + "/stat"));
-  }
-  closedir(tasks);
-  return threads;
-}
 
 bool SystemGrantsRealTime() {
   sched_param param{};
@@ -90,8 +48,9 @@ TEST_F(Scheduling, DeviceThreadRunsRealTimeBelowTheSoundServerAndTheOpenerStaysA
   EXPECT_EQ(policy, SCHED_OTHER);
   std::vector<ThreadScheduling> realTime = AllThreads();
   std::erase_if(realTime, [](const ThreadScheduling& t) { return t.policy != SCHED_FIFO && t.policy != SCHED_RR; });
-  EXPECT_EQ(realTime, (std::vector<ThreadScheduling>{{SCHED_FIFO, BASS_THREAD_PRIORITY}}))
-      << "one real-time thread, the device's, at the library's priority";
+  ASSERT_EQ(realTime.size(), 1u) << "one real-time thread, the device's";
+  EXPECT_EQ(realTime[0].policy, SCHED_FIFO);
+  EXPECT_EQ(realTime[0].realTimePriority, BASS_THREAD_PRIORITY);
 }
 
 }  // namespace

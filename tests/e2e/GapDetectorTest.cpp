@@ -216,6 +216,30 @@ TEST_F(GapDetector, WithTheReferenceAFaultOfTheWholeSinkIsTheServers) {
   }
 }
 
+// PipeWire's sink does not make up a cycle it misses, so the server's losses
+// shorten the recording: five losses of 50 ms in every channel (0.25 s, past
+// the tolerance alone; a few frames over, so that the reference's 48-frame
+// period shows them too) pass as the server's, while a recording as short
+// with no loss the reference shares fails on its length.
+TEST_F(GapDetector, WithTheReferenceTheServersLossesExcuseTheLengthTheyTook) {
+  constexpr std::size_t kLossFrames = kRate / 20 + 13;
+  Recording lossy = WithReference(*clean);
+  for (const std::size_t at : {80000, 65000, 50000, 35000, 20000}) {
+    lossy.erase(lossy.begin() + 3 * at, lossy.begin() + 3 * (at + kLossFrames));
+  }
+  const gaps::Verdict excused = gaps::JudgeRecordingWithReference(lossy, kRecordedSeconds);
+  EXPECT_TRUE(excused.gaps.empty());
+  EXPECT_EQ(excused.serverGaps.size(), 5u);
+  EXPECT_TRUE(excused.Passed()) << Joined(excused.faults);
+
+  Recording cut = WithReference(*clean);
+  cut.resize(lossy.size());
+  const gaps::Verdict unexcused = gaps::JudgeRecordingWithReference(cut, kRecordedSeconds);
+  EXPECT_TRUE(unexcused.serverGaps.empty());
+  EXPECT_NE(Joined(unexcused.faults).find("the recording is 1.749 s long, 2.000 s asked"), std::string::npos)
+      << Joined(unexcused.faults);
+}
+
 // A reference the recording does not hold as played tells nothing, and the
 // recording fails: missing (a server that loses its channel) the server's
 // gaps would count against the program; with the program's sound mixed in (a

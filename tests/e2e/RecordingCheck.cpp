@@ -123,8 +123,12 @@ void JudgeReference(std::span<const int16_t> samples, std::span<const Gap> refer
                  [&](std::size_t start) { return ReferenceOffLevel(samples, start); }, verdict);
 }
 
+// A recording longer than asked, or shorter by more than the tolerance and
+// the server's losses account for, fails.
 void JudgeLength(Verdict& verdict, double expectedSeconds) {
-  if (std::fabs(verdict.seconds - expectedSeconds) <= kLengthToleranceSeconds) return;
+  const double serverLosses = kServerLossSeconds * double(verdict.serverGaps.size());
+  const double shortBy = expectedSeconds - verdict.seconds;
+  if (shortBy >= -kLengthToleranceSeconds && shortBy <= kLengthToleranceSeconds + serverLosses) return;
   char line[96];
   std::snprintf(line, sizeof line, "the recording is %.3f s long, %.3f s asked", verdict.seconds, expectedSeconds);
   verdict.faults.push_back(line);
@@ -146,7 +150,6 @@ Verdict JudgeProgram(std::span<const int16_t> samples, double expectedSeconds, s
   const std::size_t frames = samples.size() / kChannels;
   verdict.seconds = Seconds(frames);
   verdict.judgedSeconds = frames > kSkippedFrames ? Seconds(frames - kSkippedFrames) : 0.0;
-  JudgeLength(verdict, expectedSeconds);
   JudgeGaps(samples, verdict);
   verdict.referenceGaps.assign(reference.begin(), reference.end());
   const auto shared = std::stable_partition(verdict.gaps.begin(), verdict.gaps.end(), [reference](const Gap& gap) {
@@ -154,6 +157,7 @@ Verdict JudgeProgram(std::span<const int16_t> samples, double expectedSeconds, s
   });
   verdict.serverGaps.assign(shared, verdict.gaps.end());
   verdict.gaps.erase(shared, verdict.gaps.end());
+  JudgeLength(verdict, expectedSeconds);
   JudgeLevels(samples, verdict);
   return verdict;
 }

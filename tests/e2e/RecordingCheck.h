@@ -23,6 +23,12 @@ inline constexpr std::size_t kSkippedFrames = 12000;  // 0.25 s
 // A recording timed by the caller comes out a few milliseconds short of
 // what was asked; a recorder or sink that stalled loses far more.
 inline constexpr double kLengthToleranceSeconds = 0.2;
+// PipeWire's null sink does not make up a cycle it misses, so each loss of
+// the server's (a gap the reference shares) leaves the recording that much
+// shorter: 1 to 6 quanta of 256 frames each, up to 32 ms, measured here. A
+// recording made with the reference may be this much shorter again per such
+// loss.
+inline constexpr double kServerLossSeconds = 0.05;
 inline constexpr double kLevelToleranceDb = 0.5;
 
 struct Verdict {
@@ -42,8 +48,9 @@ Verdict JudgeRecording(std::span<const int16_t> samples, double expectedSeconds)
 // The same for a three-channel recording made with the reference playing
 // beside the program (see ReferenceTone.h): the program's part is judged,
 // and its gaps that the reference shared are the server's, kept apart from
-// `gaps`. The reference must be in its channel at its level and alone, or
-// the recording fails: its gaps would tell nothing.
+// `gaps`; each of them excuses kServerLossSeconds of length. The reference
+// must be in its channel at its level and alone, or the recording fails: its
+// gaps would tell nothing.
 Verdict JudgeRecordingWithReference(std::span<const int16_t> samples, double expectedSeconds);
 
 }  // namespace gaps

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Plays the program's start-up tones into a private sound server's null sink
-# (see sound_server.sh) and counts the gaps in what reaches the sink: IDLE
-# seconds with the machine otherwise idle (on a virtual machine its
-# processors kept from halting, see keep_processors_awake), then LOADED
-# seconds with a busy loop on every core.
+# (see sound_server.sh) and counts the gaps in what reaches the sink, as a
+# desktop runs it: IDLE seconds with the machine otherwise idle, BACKGROUND
+# seconds beside another program busy on one core, then BUSY seconds with a
+# busy loop on every core. A length of 0 leaves that part out.
 # A steady reference plays beside the program into the same sink, on a
 # channel of its own (see ReferenceTone.h): a gap the reference shares is the
 # sound server's or the recorder's, not the program's, and is listed apart
@@ -14,12 +14,17 @@
 # throughout, and at the end the program still ran with its stream on the
 # sink.
 #
-# usage: gaps.sh PATH/TO/sinefold PATH/TO/gap_check IDLE LOADED
+# IDLE_PROCESSORS=awake keeps a virtual machine's processors from halting
+# while the idle part records (see keep_processors_awake); by default they
+# idle as they would.
+#
+# usage: gaps.sh PATH/TO/sinefold PATH/TO/gap_check IDLE BACKGROUND BUSY
 set -uo pipefail
 SINEFOLD=$1
 GAP_CHECK=$2
 IDLE=$3
-LOADED=$4
+BACKGROUND=$4
+BUSY=$5
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=sound_server.sh
 source "$HERE/sound_server.sh"
@@ -63,9 +68,8 @@ has_window() { xdotool search --onlyvisible --name '^Sinefold' >/dev/null; }
 poll_for 100 has_window || fail "no window within 10 s"
 
 # NAME SECONDS, recorded as a program that measures the output records it,
-# with a 20 ms buffer (a 500 ms one hides gaps that this one sees; the
-# recorder itself loses nothing at 20 ms on either server, see
-# recorder_check.sh); then judges it.
+# with a 20 ms buffer (a 500 ms one hides gaps that this one sees); then
+# judged.
 faults=0
 record_and_judge() {
   timeout "$2" parec --latency-msec=20 -d "$SINK.monitor" --rate=48000 --channels=3 --channel-map="$SINK_CHANNEL_MAP" \
@@ -77,13 +81,11 @@ record_and_judge() {
 # On a virtual machine an idle processor halts, and the host may take many
 # milliseconds to run it again when a timer fires: measured here, a real-time
 # thread waking every 5.3 ms woke up to 96 ms late while the machine idled
-# (8 ms under load), and the private PipeWire dropped even a steady pacat
-# source with a 200 ms buffer, 8 times in 30 s. That is the virtual
-# machine's doing, not the program's, and no desktop computer idles so; so
-# on a virtual machine a spinner per core at the idle scheduling class keeps
-# the processors from halting while the idle half records. It runs only when
-# nothing else wants the processor, so the program and the servers never
-# wait for it.
+# (8 ms under load), and the sound servers lose frames of every stream then
+# (the reference shows them as the server's). Asked for, a spinner per core
+# at the idle scheduling class keeps the processors from halting while the
+# idle part records; it runs only when nothing else wants the processor, so
+# the program and the servers never wait for it.
 keep_processors_awake() {
   grep -qw hypervisor /proc/cpuinfo || return 0
   for _ in $(seq "$(nproc)"); do
@@ -92,9 +94,29 @@ keep_processors_awake() {
   done
 }
 
+# COUNT busy loops at normal priority, until stop_load. Each is a shell of
+# its own: a subshell of this one, killed before it has reset the traps it
+# inherits, would run this script's exit trap and kill the program.
+start_busy_loops() {
+  for _ in $(seq "$1"); do
+    sh -c 'while :; do :; done' &
+    LOAD_PIDS+=($!)
+  done
+}
+
+# NAME SECONDS LOOPS: the part NAME with LOOPS busy loops beside it; a length
+# of 0 leaves it out, load and all.
+run_part() {
+  [ "$2" = 0 ] && return 0
+  start_busy_loops "$3"
+  record_and_judge "$1" "$2"
+  stop_load
+}
+
 # The reference, from here to the end: one second of it over and over, into a
-# plain player with the 20 ms latency the program asks for, so that a stall
-# of the server that a client at that latency cannot bridge shows in both. It
+# plain player at a 20 ms latency, no longer than the program's, so that a
+# stall of the server that a client at that latency cannot bridge shows in
+# both. It
 # starts after the program's stream, so the stream checks and the stand-ins
 # that act on the first stream find the program's.
 "$GAP_CHECK" --write-reference "$WORK/reference.raw" 1 || fail "could not write the reference"
@@ -104,19 +126,15 @@ REFERENCE_PID=$!
 reference_plays() { [ "$(pactl list short sink-inputs | wc -l)" -gt 1 ]; }
 poll_for 100 reference_plays || fail "the reference did not reach the sink"
 
-keep_processors_awake
-record_and_judge idle "$IDLE"
+[ "${IDLE_PROCESSORS:-halt}" = awake ] && keep_processors_awake
+run_part idle "$IDLE" 0
 stop_load
-for _ in $(seq "$(nproc)"); do
-  ( while :; do :; done ) &
-  LOAD_PIDS+=($!)
-done
-record_and_judge loaded "$LOADED"
-stop_load
+run_part background "$BACKGROUND" 1
+run_part busy "$BUSY" "$(nproc)"
 stop_reference
 
 program_ended && fail "the program is no longer running at the end of the measurement"
 has_stream || fail "the program's stream is no longer on the sink at the end of the measurement"
 pactl list sink-inputs | grep -E 'Latency' | sed 's/^\s*/latency: /'
 [ "$faults" -eq 0 ] || fail "a recording had gaps, or was off its length, the tones' levels or the reference (see above)"
-echo "PASS: no gap, the length asked and the start-up levels in ${IDLE} s idle and ${LOADED} s loaded"
+echo "PASS: no gap, the length asked and the start-up levels in ${IDLE} s idle, ${BACKGROUND} s beside a busy core and ${BUSY} s with every core busy"

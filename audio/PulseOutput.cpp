@@ -1,0 +1,276 @@
+// Outputs and sink lists through libpulse's asynchronous interface.
+#include "PulseOutput.h"
+
+#include <pulse/rtclock.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace bass {
+
+namespace {
+
+constexpr uint32_t kFrameBytes = kOutputChannels * uint32_t{sizeof(int16_t)};
+// How long the server may take to answer one step (the connection, the
+// stream, a list): one that accepts the connection and then hangs must not
+// hold the library.
+constexpr pa_usec_t kAnswerTimeout = 3 * PA_USEC_PER_SEC;
+// The nice value of libpulse's loop thread where the system grants it: ahead
+// of the desktop's other programs, one step behind the sound servers' own
+// threads (-11), so that it never holds up the server it feeds.
+constexpr int kLoopNice = -10;
+
+// The program names itself in its environment for SDL's drivers; streams
+// through libpulse show the same names in the desktop's mixers.
+const char* NameFromEnvironment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// For its lifetime the calling thread runs at kLoopNice, and then at its own
+// value again, so that a thread started meanwhile keeps kLoopNice: a nice
+// value is a thread's own on Linux, and a new thread takes its creator's.
+// Where the system refuses (a user without a nice limit) nothing changes.
+class NiceForNewThreads {
+ public:
+  NiceForNewThreads() {
+    errno = 0;
+    own_ = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    raised_ = errno == 0 && own_ > kLoopNice && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLoopNice) == 0;
+  }
+  ~NiceForNewThreads() {
+    if (raised_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), own_);
+  }
+  NiceForNewThreads(const NiceForNewThreads&) = delete;
+  NiceForNewThreads& operator=(const NiceForNewThreads&) = delete;
+
+ private:
+  int own_ = 0;
+  bool raised_ = false;
+};
+
+}  // namespace
+
+uint32_t ServerTargetMsec(const char* serverName) {
+  // pipewire-pulse names itself "PulseAudio (on PipeWire x.y.z)".
+  return serverName != nullptr && std::strstr(serverName, "PipeWire") != nullptr ? kPipeWireTargetMsec
+                                                                                  : kServerTargetMsec;
+}
+
+bool PulseWanted() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver == nullptr || *driver == '\0';
+}
+
+PulseConnection::~PulseConnection() {
+  if (loop_ == nullptr) return;
+  if (context_ != nullptr) {
+    const LockedLoop locked(*this);
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+  pa_threaded_mainloop_free(loop_);  // stops its thread first
+}
+
+bool PulseConnection::Open() {
+  loop_ = pa_threaded_mainloop_new();
+  if (loop_ == nullptr) return false;
+  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_),
+                            NameFromEnvironment("SDL_AUDIO_DEVICE_APP_NAME", program_invocation_short_name));
+  if (context_ == nullptr) return false;
+  pa_context_set_state_callback(context_, StateChanged, this);
+  // Never start a server: an absent one is the caller's to report.
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  {
+    // The loop's thread keeps normal scheduling, as players on the desktop
+    // have (with a real-time policy it lost sound where they lose none), at
+    // a raised weight where the system grants one (docs/decisions.md,
+    // "Gaps").
+    const NiceForNewThreads raised;
+    if (pa_threaded_mainloop_start(loop_) < 0) return false;
+  }
+  const LockedLoop locked(*this);
+  return WaitFor([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+}
+
+void PulseConnection::StateChanged(pa_context* context, void* connection) {
+  auto& self = *static_cast<PulseConnection*>(connection);
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) self.failed_.store(true, std::memory_order_release);
+  pa_threaded_mainloop_signal(self.loop_, 0);
+}
+
+PulseConnection::WaitDeadline::WaitDeadline(PulseConnection& owner) : connection(owner) {
+  timer = pa_context_rttime_new(
+      connection.context_, pa_rtclock_now() + kAnswerTimeout,
+      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* deadline) {
+        auto& self = *static_cast<WaitDeadline*>(deadline);
+        self.passed = true;
+        pa_threaded_mainloop_signal(self.connection.loop_, 0);
+      },
+      this);
+  // Without a timer nothing would end the wait: such a wait ends at once.
+  passed = timer == nullptr;
+}
+
+PulseConnection::WaitDeadline::~WaitDeadline() {
+  if (timer != nullptr) pa_threaded_mainloop_get_api(connection.loop_)->time_free(timer);
+}
+
+bool PulseServerAnswers() {
+  PulseConnection connection;
+  return connection.Open();
+}
+
+bool ListPulseSinks(std::vector<PulseSink>& sinks) {
+  PulseConnection connection;
+  if (!connection.Open()) return false;
+  struct Listing {
+    pa_threaded_mainloop* loop;
+    std::vector<PulseSink> sinks;
+    bool done = false;
+    bool failed = false;
+    bool outOfMemory = false;
+  } listing{connection.Loop(), {}};
+  const LockedLoop locked(connection);
+  pa_operation* operation = pa_context_get_sink_info_list(
+      connection.Context(),
+      [](pa_context*, const pa_sink_info* info, int last, void* data) {
+        auto& listed = *static_cast<Listing*>(data);
+        if (last != 0) {
+          listed.done = true;
+          listed.failed = listed.failed || last < 0;
+        } else if (!listed.failed) {
+          // Nothing may be thrown through libpulse's C frames.
+          try {
+            const char* shown = info->description != nullptr ? info->description : info->name;
+            listed.sinks.push_back({shown, info->name});
+          } catch (const std::bad_alloc&) {
+            listed.failed = listed.outOfMemory = true;
+          }
+        }
+        pa_threaded_mainloop_signal(listed.loop, 0);
+      },
+      &listing);
+  if (operation == nullptr) return false;
+  const bool answered = connection.WaitFor([&listing] { return listing.done; });
+  if (!answered) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  if (listing.outOfMemory) throw std::bad_alloc();
+  if (!answered || listing.failed) return false;
+  sinks = std::move(listing.sinks);
+  return true;
+}
+
+std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer) {
+  std::unique_ptr<PulseOutput> output(new PulseOutput(mixer));
+  if (!output->connection_.Open() || !output->Connect(sinkName, rate)) return nullptr;
+  return output;
+}
+
+std::string PulseOutput::ServerName() {
+  struct Asked {
+    pa_threaded_mainloop* loop;
+    std::string name;
+    bool done = false;
+  } asked{connection_.Loop(), {}};
+  pa_operation* operation = pa_context_get_server_info(
+      connection_.Context(),
+      [](pa_context*, const pa_server_info* info, void* data) {
+        auto& self = *static_cast<Asked*>(data);
+        if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
+        self.done = true;
+        pa_threaded_mainloop_signal(self.loop, 0);
+      },
+      &asked);
+  if (operation == nullptr) return {};
+  const bool answered = connection_.WaitFor([&asked] { return asked.done; });
+  if (!answered) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  return asked.name;
+}
+
+bool PulseOutput::Connect(const char* sinkName, uint32_t rate) {
+  const pa_sample_spec format{PA_SAMPLE_S16NE, rate, static_cast<uint8_t>(kOutputChannels)};
+  pa_channel_map stereo;
+  pa_channel_map_init_stereo(&stereo);
+  const LockedLoop locked(connection_);
+  const uint32_t targetMsec = ServerTargetMsec(ServerName().c_str());
+  stream_ = pa_stream_new(connection_.Context(), NameFromEnvironment("SDL_AUDIO_DEVICE_STREAM_NAME", "Playback"),
+                          &format, &stereo);
+  if (stream_ == nullptr) return false;
+  pa_stream_set_state_callback(stream_, StreamStateChanged, this);
+  pa_stream_set_write_callback(stream_, Write, this);
+  // The target is the server's queue for the stream; the server chooses how
+  // much of it to ask for at a time and how much to hold before it starts.
+  constexpr uint32_t kServerChooses = static_cast<uint32_t>(-1);
+  pa_buffer_attr attributes{};
+  attributes.maxlength = kServerChooses;
+  attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetMsec * PA_USEC_PER_MSEC, &format));
+  attributes.prebuf = kServerChooses;
+  attributes.minreq = kServerChooses;
+  attributes.fragsize = kServerChooses;
+  // A named sink is the device the caller chose: the stream ends with it
+  // (the library then plays on the default), instead of being moved
+  // elsewhere behind the caller's back. A stream on the default follows it.
+  pa_stream_flags_t flags = PA_STREAM_ADJUST_LATENCY;
+  if (sinkName != nullptr) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
+  if (pa_stream_connect_playback(stream_, sinkName, &attributes, flags, nullptr, nullptr) < 0) return false;
+  const bool ready = connection_.WaitFor([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
+  if (!ready || DeviceLost()) return false;
+  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) requestFrames_ = granted->minreq / kFrameBytes;
+  return true;
+}
+
+PulseOutput::~PulseOutput() {
+  if (stream_ == nullptr) return;
+  const LockedLoop locked(connection_);
+  pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+}
+
+void PulseOutput::Stop() {
+  if (connection_.Loop() == nullptr) return;
+  const LockedLoop locked(connection_);
+  stopped_ = true;
+}
+
+// libpulse's thread, with its loop locked: the server asks for `bytes`; all
+// of it is rendered and sent at once, so the queue is back at its target.
+void PulseOutput::Write(pa_stream* stream, size_t bytes, void* output) {
+  auto& self = *static_cast<PulseOutput*>(output);
+  while (bytes >= kFrameBytes) {
+    void* block = nullptr;
+    size_t length = bytes;
+    if (pa_stream_begin_write(stream, &block, &length) < 0 || block == nullptr) return;
+    length -= length % kFrameBytes;
+    if (length == 0) {
+      pa_stream_cancel_write(stream);
+      return;
+    }
+    if (self.stopped_) {
+      std::memset(block, 0, length);
+    } else {
+      self.mixer_.Render(static_cast<int16_t*>(block), static_cast<uint32_t>(length / kFrameBytes));
+    }
+    if (pa_stream_write(stream, block, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    bytes -= length;
+  }
+}
+
+void PulseOutput::StreamStateChanged(pa_stream* stream, void* output) {
+  auto& self = *static_cast<PulseOutput*>(output);
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self.lost_.store(true, std::memory_order_release);
+  pa_threaded_mainloop_signal(self.connection_.Loop(), 0);
+}
+
+}  // namespace bass
