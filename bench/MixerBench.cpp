@@ -17,12 +17,17 @@ namespace {
 
 constexpr DWORD kRate = 48000;
 
-void PlayEightGenerators() {
+// The eight generators' streams at the output's `rate`, playing; false when
+// any of them could not be created or started.
+bool PlayEightGenerators(DWORD rate) {
   for (std::size_t k = 0; k < GeneratorBank.size(); ++k) {
     GeneratorBank[k].Frequency = 110.0 * static_cast<double>(k + 1);
     GeneratorBank[k].Amplitude = 16384.0;
   }
-  for (auto* proc : GeneratorStreamProcs) BASS_ChannelPlay(BASS_StreamCreate(kRate, 2, 0, proc, nullptr), FALSE);
+  for (auto* proc : GeneratorStreamProcs) {
+    if (!BASS_ChannelPlay(BASS_StreamCreate(rate, 2, 0, proc, nullptr), FALSE)) return false;
+  }
+  return true;
 }
 
 void BM_MixOneSecondOfEightStreams(benchmark::State& state) {
@@ -30,7 +35,11 @@ void BM_MixOneSecondOfEightStreams(benchmark::State& state) {
     state.SkipWithError("offline output could not be initialised");
     return;
   }
-  PlayEightGenerators();
+  if (!PlayEightGenerators(kRate)) {
+    BASS_Free();
+    state.SkipWithError("the eight streams could not be started");
+    return;
+  }
   BASS_SetVolume(0.5f);
   constexpr DWORD kBlock = 256;
   std::vector<int16_t> out(2 * kBlock);
@@ -68,7 +77,7 @@ DWORD CountingProc(HSTREAM, void* buffer, DWORD length, void* user) {
 
 // BASS_Free on the default device while the eight generators play (and a
 // stream that counts the output's passes), at the lowest and the highest
-// rate. Closing the device plays out up to two of SDL's buffers (64 ms at
+// rate. Closing an SDL device plays out up to two of its buffers (64 ms at
 // 8000 Hz); the caller, the window when the user picks another device, must
 // not wait for that. Target: under 50 ms, the worst included.
 void BM_FreeWhilePlaying(benchmark::State& state) {
@@ -81,8 +90,11 @@ void BM_FreeWhilePlaying(benchmark::State& state) {
       state.SkipWithError("no default device (is a sound server running?)");
       return;
     }
-    PlayEightGenerators();
-    BASS_ChannelPlay(BASS_StreamCreate(rate, 2, 0, CountingProc, &calls), FALSE);
+    if (!PlayEightGenerators(rate) || !BASS_ChannelPlay(BASS_StreamCreate(rate, 2, 0, CountingProc, &calls), FALSE)) {
+      BASS_Free();
+      state.SkipWithError("the eight streams and the counting one could not be started");
+      return;
+    }
     if (!polling::PollUntil([&] { return calls.load() >= 3; })) {
       BASS_Free();
       state.SkipWithError("the output does not play");
