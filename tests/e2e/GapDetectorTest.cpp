@@ -88,6 +88,7 @@ TEST_P(GapDetector, FaultsHalfASecondApartAreTwoGaps) {
   GetParam().fault(recording, kFaultAt);
   const std::vector<gaps::Gap> found = gaps::FindGaps(recording);
   ASSERT_EQ(found.size(), 2u);
+  EXPECT_NEAR(double(found[0].firstFrame), double(kFaultAt), 2.0);
   EXPECT_NEAR(double(found[1].firstFrame), double(kFaultAt + kRate / 2), 80.0);  // after the first fault's shift
 }
 
