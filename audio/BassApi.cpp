@@ -72,23 +72,23 @@ auto Guarded(Body body) noexcept -> decltype(body()) {
   }
 }
 
-// Whether the system device at `device` (already known to exist) is a sink
-// of a PulseAudio-protocol server, or is the default while such a server
-// answers. SDL is then kept out: it would reach the same server, and SDL
-// 2.26 crashes starting against one that has no sink.
-bool ThroughPulse(const Library& lib, int device) {
-  if (device != BASS_DEVICE_DEFAULT) return lib.devices.PulseSinkName(static_cast<std::size_t>(device)) != nullptr;
-  return bass::PulseWanted() && bass::PulseServerAnswers();
-}
-
 // Opens the system device at `device` (already known to exist); null when it
-// cannot be opened.
-std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq) {
+// cannot be opened. A sink of a PulseAudio-protocol server, or the default
+// while such a server answers, goes through libpulse, and `throughPulse`
+// (where given) tells so: SDL is then kept out, as it would reach the same
+// server, and SDL 2.26 crashes starting against one that has no sink.
+std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq, bool* throughPulse = nullptr) {
   const bool isDefault = device == BASS_DEVICE_DEFAULT;
   const auto position = static_cast<std::size_t>(device);
-  if (ThroughPulse(lib, device)) {
-    return bass::PulseOutput::Open(isDefault ? nullptr : lib.devices.PulseSinkName(position), freq, lib.mixer);
+  const char* sink = isDefault ? nullptr : lib.devices.PulseSinkName(position);
+  bool serverAnswered = false;
+  std::unique_ptr<bass::Output> output;
+  if (sink != nullptr || (isDefault && bass::PulseWanted())) {
+    output = bass::PulseOutput::Open(sink, freq, lib.mixer, serverAnswered);
   }
+  const bool pulse = sink != nullptr || serverAnswered;
+  if (throughPulse != nullptr) *throughPulse = pulse;
+  if (pulse) return output;
   return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), freq, lib.mixer);
 }
 
@@ -98,8 +98,9 @@ int OpenDevice(Library& lib, int device, DWORD freq) {
     lib.output = std::make_unique<bass::SilentOutput>(lib.mixer, freq);
     return BASS_OK;
   }
-  lib.output = OpenSystemDevice(lib, device, freq);
-  if (!lib.output && !ThroughPulse(lib, device) && bass::SdlAudioFellBack()) {
+  bool throughPulse = false;
+  lib.output = OpenSystemDevice(lib, device, freq, &throughPulse);
+  if (!lib.output && !throughPulse && bass::SdlAudioFellBack()) {
     // The sound server missing when SDL chose its driver may be up now. On
     // its first driver a restart would change nothing, and SDL 2.26 crashes
     // starting against a PulseAudio server that has no sink at all.

@@ -123,11 +123,6 @@ PulseConnection::WaitDeadline::~WaitDeadline() {
   if (timer != nullptr) pa_threaded_mainloop_get_api(connection.loop_)->time_free(timer);
 }
 
-bool PulseServerAnswers() {
-  PulseConnection connection;
-  return connection.Open();
-}
-
 bool ListPulseSinks(std::vector<PulseSink>& sinks) {
   PulseConnection connection;
   if (!connection.Open()) return false;
@@ -168,9 +163,11 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
   return true;
 }
 
-std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer) {
+std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer,
+                                               bool& serverAnswered) {
   std::unique_ptr<PulseOutput> output(new PulseOutput(mixer));
-  if (!output->connection_.Open() || !output->Connect(sinkName, rate)) return nullptr;
+  serverAnswered = output->connection_.Open();
+  if (!serverAnswered || !output->Connect(sinkName, rate)) return nullptr;
   return output;
 }
 

@@ -39,9 +39,6 @@ uint32_t ServerTargetMsec(const char* serverName);
 // of SDL's drivers (SDL_AUDIODRIVER), when SDL takes every output.
 bool PulseWanted();
 
-// Whether a server answers a connection within a few seconds.
-bool PulseServerAnswers();
-
 struct PulseSink {
   std::string description;  // what the desktop shows
   std::string name;         // what a stream connects to
@@ -118,9 +115,10 @@ class PulseOutput final : public Output {
  public:
   // Connects a 16-bit stereo stream at `rate` to the sink `sinkName` (null:
   // the server's default, which the stream then follows) and starts it; null
-  // when no server answers or the sink cannot take the stream. A stream on a
-  // named sink ends with its sink: DeviceLost tells it.
-  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer);
+  // when no server answers or the sink cannot take the stream, and
+  // `serverAnswered` tells which. A stream on a named sink ends with its
+  // sink: DeviceLost tells it.
+  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer, bool& serverAnswered);
   // Disconnects at once; nothing is played out.
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;

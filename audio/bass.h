@@ -68,9 +68,9 @@ typedef DWORD HSTREAM; /* 0 is never a valid handle */
 #define BASS_FREQ_MAX 384000u
 
 /* The real-time priority (SCHED_FIFO) of an SDL output's thread where the
- * system grants real-time scheduling to the process: below every thread of a sound
- * server (PulseAudio's run at 5, PipeWire's at 20 and above), so that a
- * client never holds up the server it feeds. Where it is refused the thread
+ * system grants real-time scheduling to the process: below every thread of
+ * a sound server (PulseAudio's run at 5, PipeWire's at 20 and above), so
+ * that a client never holds up the server it feeds. Where it is refused the thread
  * keeps normal scheduling. */
 #define BASS_THREAD_PRIORITY 4
 

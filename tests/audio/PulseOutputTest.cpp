@@ -74,12 +74,13 @@ TEST(PulseRoute, AServerThatIsAbsentOrNeverAnswersIsNoServer) {
     }
     ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + folder.Socket()).c_str(), 1), 0);
 
-    EXPECT_FALSE(bass::PulseServerAnswers());
     std::vector<bass::PulseSink> sinks{{"kept", "kept"}};
     EXPECT_FALSE(bass::ListPulseSinks(sinks));
     EXPECT_EQ(sinks.size(), 1u) << "a failed listing changed the list";
     bass::Mixer mixer;
-    EXPECT_EQ(bass::PulseOutput::Open(nullptr, 48000, mixer), nullptr);
+    bool serverAnswered = true;
+    EXPECT_EQ(bass::PulseOutput::Open(nullptr, 48000, mixer, serverAnswered), nullptr);
+    EXPECT_FALSE(serverAnswered);
   }
 }
 
