@@ -61,6 +61,9 @@ bool Mixer::SetPlaying(HSTREAM handle, bool playing) {
   }
   if (neverPlayed_ == 0) held_ = 0;  // the set is complete: it starts now
   Publish();
+  // Counted after the publication: a renderer that sees the count also sees
+  // the stream waiting.
+  if (held_ & bit) heldStarts_.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -83,40 +86,41 @@ void Mixer::ReleaseAll() {
   neverPlayed_ = 0;
   held_ = 0;
   Publish();
-  heldFrames_ = 0;
+  lastWaiting_ = 0;
+  released_ = 0;
 }
 
 void Mixer::Render(int16_t* out, uint32_t frames) noexcept {
+  const SlotMask streams = StreamsToRender();
   while (frames > 0) {
     const uint32_t block = std::min(frames, kBufferFrames);
-    RenderBlock(out, block);
+    RenderBlock(out, block, streams);
     out += std::size_t{block} * kOutputChannels;
     frames -= block;
   }
 }
 
-void Mixer::RenderBlock(int16_t* out, uint32_t frames) noexcept {
+void Mixer::RenderBlock(int16_t* out, uint32_t frames, SlotMask streams) noexcept {
   const std::size_t values = std::size_t{frames} * kOutputChannels;
   std::fill_n(mixBlock_.begin(), values, 0.0f);
-  for (SlotMask streams = StreamsToRender(frames); streams != 0; streams &= streams - 1) {
-    AddStream(slots_[std::countr_zero(streams)], frames);
-  }
+  for (; streams != 0; streams &= streams - 1) AddStream(slots_[std::countr_zero(streams)], frames);
   const float volume = volume_.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < values; ++i) out[i] = ClampToSample(mixBlock_[i] * volume);
 }
 
-// The streams of this block: those playing, and the held ones as well once
-// they have waited kGroupStartLimit frames for the rest of their set.
-SlotMask Mixer::StreamsToRender(uint32_t frames) noexcept {
+// The streams of this render call: those playing, and the held ones that
+// waited through the whole of the last call with no start after theirs. A
+// stream published as waiting while the count was read is seen new at this
+// call and counted at the next, so it waits one call more, never less.
+SlotMask Mixer::StreamsToRender() noexcept {
+  const uint32_t heldStarts = heldStarts_.load(std::memory_order_acquire);
   const SlotMask waiting = waiting_.load(std::memory_order_acquire);
   const SlotMask playing = playing_.load(std::memory_order_acquire);
-  if (waiting == 0) {
-    heldFrames_ = 0;
-    return playing;
-  }
-  if (heldFrames_ >= kGroupStartLimit) return playing | waiting;
-  heldFrames_ += frames;
-  return playing;
+  if (heldStarts == lastHeldStarts_) released_ |= waiting & lastWaiting_;
+  released_ &= waiting;
+  lastHeldStarts_ = heldStarts;
+  lastWaiting_ = waiting;
+  return playing | released_;
 }
 
 void Mixer::AddStream(Slot& slot, uint32_t frames) noexcept {

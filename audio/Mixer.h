@@ -12,8 +12,11 @@
 // fall between two starts and the streams would begin a block apart, out of
 // the phase relation the caller set up. A stream that has never played is
 // therefore held while any stream created with it has not been started yet;
-// the set is then published in one store and begins on one frame. A set that
-// is not complete within kGroupStartLimit frames of output plays as it is.
+// the set is then published in one store and begins on one frame. The hold
+// lasts only while starts keep coming: a held stream plays from the first
+// render call before which a whole call went by with no new start, so a
+// start beside a stream that is never started is late by one device buffer
+// at most, at any rate.
 #pragma once
 
 #include <array>
@@ -33,11 +36,6 @@ inline constexpr uint32_t kOutputChannels = 2;
 // calls every fill routine once. A device asks for shorter callbacks (see
 // SdlOutput.cpp); the mixer renders any count, in blocks of at most this.
 inline constexpr uint32_t kBufferFrames = 1024;
-
-// How long started streams wait for the rest of their set: 100 ms at 48000
-// Hz, far more than a caller needs between two starts, short enough that a
-// set left incomplete still plays at once to the ear.
-inline constexpr uint32_t kGroupStartLimit = 4800;
 
 // Render takes no lock, so what it shares with the control thread must be
 // real atomic instructions, never the library's lock-based fallback.
@@ -75,8 +73,8 @@ class Mixer {
 
   Slot* Find(HSTREAM handle);
   void Publish();
-  SlotMask StreamsToRender(uint32_t frames) noexcept;
-  void RenderBlock(int16_t* out, uint32_t frames) noexcept;
+  SlotMask StreamsToRender() noexcept;
+  void RenderBlock(int16_t* out, uint32_t frames, SlotMask streams) noexcept;
   void AddStream(Slot& slot, uint32_t frames) noexcept;
 
   std::array<Slot, kMaxStreams> slots_;
@@ -87,12 +85,16 @@ class Mixer {
   SlotMask requested_ = 0;
   SlotMask neverPlayed_ = 0;
   SlotMask held_ = 0;
-  // What the renderer sees: the streams that play, and the held ones it may
-  // start on its own once they have waited kGroupStartLimit frames.
+  // What the renderer sees: the streams that play, the held ones, and how
+  // many held starts there have been.
   std::atomic<SlotMask> playing_{0};
   std::atomic<SlotMask> waiting_{0};
-  // Audio thread only.
-  uint32_t heldFrames_ = 0;
+  std::atomic<uint32_t> heldStarts_{0};
+  // Audio thread only: what the last render call saw, and the held streams
+  // it plays on its own since their burst of starts ended.
+  uint32_t lastHeldStarts_ = 0;
+  SlotMask lastWaiting_ = 0;
+  SlotMask released_ = 0;
   std::array<int16_t, kBufferFrames * kOutputChannels> streamBlock_{};
   std::array<float, kBufferFrames * kOutputChannels> mixBlock_{};
 };

@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include <QFont>
+#include <QSet>
 #include <QTimer>
 #include <exception>
 
@@ -11,6 +12,15 @@
 namespace {
 
 constexpr int kWindowFontPixels = 11;  // 8 points at 96 dpi
+
+// The texts of the error boxes that are open or waiting to open. A box is
+// modal, so the keys the user typed ahead (or a key repeat) go on being
+// handled while it is open; each that fails the same way would open another
+// box on top, each to be dismissed on its own. One box of a text at a time.
+QSet<QString>& ErrorBoxesPending() {
+  static QSet<QString> pending;
+  return pending;
+}
 
 }  // namespace
 
@@ -42,5 +52,15 @@ void ShowErrorBox(const QString& message) {
 }
 
 void ReportUncaughtError(const QString& message) {
-  QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
+  if (ErrorBoxesPending().contains(message)) return;
+  ErrorBoxesPending().insert(message);
+  QTimer::singleShot(0, qApp, [message] {
+    // Whether the box opens or fails to, the next error of its text opens
+    // one again.
+    struct Dismissed {
+      const QString& message;
+      ~Dismissed() { ErrorBoxesPending().remove(message); }
+    } dismissed{message};
+    ShowErrorBox(message);
+  });
 }

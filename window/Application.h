@@ -28,8 +28,9 @@ void ConfigureApplication(QApplication& application);
 void ShowErrorBox(const QString& message);
 
 // Shows `message` in the standard error box once the message loop runs
-// again, as if the error had reached it. Handlers that catch their own errors
-// call this, so that no exception has to travel through the toolkit's frames.
+// again, as if the error had reached it, unless a box with the same text is
+// open or waiting to open already. Handlers that catch their own errors call
+// this, so that no exception has to travel through the toolkit's frames.
 void ReportUncaughtError(const QString& message);
 
 // Wraps a handler so that an exception escaping it is reported with

@@ -1,6 +1,7 @@
 // The mix, rendered offline: sums, channels, volume, clamping, pausing, the
 // volume an output starts at whatever happened while there was none, and
-// streams created together starting on one frame.
+// streams created together starting on one frame, without holding up a start
+// for longer than a device buffer.
 #include <array>
 #include <cmath>
 #include <functional>
@@ -194,7 +195,7 @@ DWORD FrameCountingProc(HSTREAM handle, void* buffer, DWORD length, void* user) 
 
 // A block may fall between any two starts of a caller's set: the first
 // streams must not run ahead of the last, or the phases the caller set up are
-// lost. A set left incomplete still plays, late by at most the wait.
+// lost.
 TEST_F(Mixing, StreamsCreatedTogetherStartOnTheSameFrame) {
   std::array<FrameCount, 3> counts;
   std::array<HSTREAM, 3> streams{};
@@ -213,16 +214,38 @@ TEST_F(Mixing, StreamsCreatedTogetherStartOnTheSameFrame) {
   ASSERT_TRUE(BASS_ChannelPause(streams[0]));
   FrameCount late;
   const HSTREAM lateStream = BASS_StreamCreate(kRate, 2, 0, FrameCountingProc, &late);
-  const HSTREAM neverStarted = BASS_StreamCreate(kRate, 2, 0, FrameCountingProc, &late);
-  ASSERT_NE(neverStarted, 0u);
+  ASSERT_NE(BASS_StreamCreate(kRate, 2, 0, FrameCountingProc, &late), 0u);  // never started
   ASSERT_TRUE(BASS_ChannelPlay(streams[0], FALSE));
   ASSERT_TRUE(BASS_ChannelPlay(lateStream, FALSE));
-  std::vector<int16_t> out(2 * bass::kGroupStartLimit);
-  ASSERT_TRUE(BASS_OfflineRender(out.data(), bass::kGroupStartLimit));
-  EXPECT_EQ(out.front(), 300);
-  EXPECT_EQ(out.back(), 300) << "the incomplete set started before its wait ran out";
-  EXPECT_EQ(late.frames, 0u);
-  EXPECT_EQ(RenderFrame()[0], 400) << "the incomplete set did not start after its wait";
+  EXPECT_EQ(RenderFrame()[0], 300);
+  EXPECT_EQ(late.frames, 0u) << "the incomplete set started at once";
+  EXPECT_EQ(RenderFrame()[0], 400) << "the incomplete set did not start at the next call";
+}
+
+// A start is held only while the caller's starts keep coming: beside a
+// stream that is created and never started, a started one sounds from the
+// second device buffer after its start, whatever the rate and the buffer.
+class GroupStart : public LibraryTest {};
+
+TEST_F(GroupStart, AStartedStreamSoundsWithinOneDeviceBufferBesideOneNeverStarted) {
+  const struct {
+    DWORD rate;
+    DWORD bufferFrames;
+  } cases[] = {{8000, 256}, {48000, 256}, {48000, bass::kBufferFrames}, {8000, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bufferFrames << " frames a buffer");
+    ASSERT_TRUE(BASS_OfflineInit(c.rate));
+    FrameCount started;
+    FrameCount neverStarted;
+    ASSERT_NE(BASS_StreamCreate(c.rate, 2, 0, FrameCountingProc, &neverStarted), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(BASS_StreamCreate(c.rate, 2, 0, FrameCountingProc, &started), FALSE));
+    std::vector<int16_t> buffer(2 * c.bufferFrames);
+    ASSERT_TRUE(BASS_OfflineRender(buffer.data(), c.bufferFrames));
+    ASSERT_TRUE(BASS_OfflineRender(buffer.data(), c.bufferFrames));
+    EXPECT_EQ(started.frames, c.bufferFrames) << "held past one device buffer";
+    EXPECT_EQ(neverStarted.frames, 0u);
+    ASSERT_TRUE(BASS_Free());
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // shown and returns at once, or fails one box on request.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <new>
 #include <vector>
@@ -28,6 +29,8 @@ class AlertRecorder final : public AlertSink {
       throw std::bad_alloc();  // as a box that cannot be built for want of memory
     }
     shown.push_back({owner, text, caption, icon});
+    // A modal box runs the message loop until it is dismissed.
+    if (modal) QCoreApplication::processEvents();
   }
   void Beep() override { ++beeps; }
 
@@ -42,4 +45,7 @@ class AlertRecorder final : public AlertSink {
   // The next box fails to open: ShowMessage throws std::bad_alloc and keeps
   // nothing. The boxes after it open again.
   bool failNextBox = false;
+  // Each box, while open, lets the events waiting be handled, as a modal
+  // box's own message loop does; otherwise it is dismissed at once.
+  bool modal = false;
 };

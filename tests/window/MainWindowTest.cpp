@@ -461,6 +461,39 @@ TEST_F(MainWindow, FrequencyBeyondTheDoubleRangeShowsTheErrorBoxAndKeepsTheGener
   EXPECT_EQ(GeneratorBank[0].Frequency.load(), 220.0);
 }
 
+// Keys typed ahead (a fast key repeat, a paste by automation) pile up behind
+// a slow refresh; each that fails the handler the same way must not open a
+// box of its own on top of the last: one box, and every key still typed.
+TEST_F(MainWindow, FailuresOfQueuedKeysShowOneErrorBoxAtATime) {
+  TForm1& f = Create();
+  QApplication::clipboard()->setText("1e400");
+  f.seFreq1->setFocus();
+  f.seFreq1->selectAll();
+  QTest::keyClick(f.seFreq1, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return !alerts.shown.empty(); })) << "no error box";
+  alerts.shown.clear();
+
+  // Typed ahead of the exponent, so that every text stays a number the box
+  // holds (the extended range), beyond what a double holds.
+  f.seFreq1->setCursorPosition(0);
+  alerts.modal = true;
+  constexpr int kKeys = 40;
+  for (int k = 0; k < kKeys; ++k) {
+    QCoreApplication::postEvent(f.seFreq1, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1"));
+    QCoreApplication::postEvent(f.seFreq1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1"));
+  }
+  const QString typed = QString(kKeys, '1') + "1e400";
+  ASSERT_TRUE(WaitFor([&] { return f.seFreq1->text() == typed && !alerts.shown.empty(); }))
+      << f.seFreq1->text().toStdString();
+  QApplication::processEvents();
+  ASSERT_EQ(alerts.shown.size(), 1u) << "boxes stacked on each other";
+  EXPECT_EQ(alerts.shown[0].text, "Floating point overflow");
+
+  alerts.shown.clear();
+  QTest::keyClick(f.seFreq1, Qt::Key_1);  // once dismissed, the next failure shows again
+  EXPECT_TRUE(WaitFor([&] { return alerts.shown.size() == 1; }));
+}
+
 // The frequency handler and the restart from the device list store a spin
 // box value through the same conversion; each path is driven on its own.
 enum class StorePath { Handler, Restart };

@@ -6,6 +6,8 @@
 // same functions.
 #pragma once
 
+#include <cstddef>
+
 namespace seams {
 
 // Counts every allocator call in the process, on any thread, from Start to
@@ -24,6 +26,18 @@ class AllocationsRefused {
   AllocationsRefused& operator=(const AllocationsRefused&) = delete;
   // Whether an allocation has been refused so far.
   bool AnyRefused() const;
+};
+
+// While one lives, the calling thread's next allocation of `fromBytes` or
+// more fails, once: a large buffer that cannot be had, while the small
+// allocations of the code around it go ahead.
+class LargeAllocationRefused {
+ public:
+  explicit LargeAllocationRefused(std::size_t fromBytes);
+  ~LargeAllocationRefused();
+  LargeAllocationRefused(const LargeAllocationRefused&) = delete;
+  LargeAllocationRefused& operator=(const LargeAllocationRefused&) = delete;
+  bool Refused() const;
 };
 
 // While one lives, pthread_create called on this thread fails with EAGAIN,

@@ -28,21 +28,30 @@ std::atomic<long> allocatorCalls{0};
 thread_local bool refusingAllocations = false;
 thread_local long allocationsAllowed = 0;
 thread_local bool allocationRefused = false;
+thread_local std::size_t largeRefusedFrom = 0;  // 0: no large allocation to refuse
 thread_local bool refusingThreads = false;
 
-// Counts the call; false when the call is to fail.
-bool AllocationGoesAhead() {
-  if (counting.load(std::memory_order_relaxed)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
-  if (!refusingAllocations) return true;
-  if (allocationsAllowed > 0) {
-    --allocationsAllowed;
-    return true;
-  }
+bool Refuse() {
   allocationRefused = true;
   // As the real allocator does: glibc's own callers (pthread_create's stack
   // set-up) assert it.
   errno = ENOMEM;
   return false;
+}
+
+// Counts the call; false when the call, for `bytes`, is to fail.
+bool AllocationGoesAhead(std::size_t bytes) {
+  if (counting.load(std::memory_order_relaxed)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
+  if (largeRefusedFrom != 0 && bytes >= largeRefusedFrom) {
+    largeRefusedFrom = 0;
+    return Refuse();
+  }
+  if (!refusingAllocations) return true;
+  if (allocationsAllowed > 0) {
+    --allocationsAllowed;
+    return true;
+  }
+  return Refuse();
 }
 
 using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -59,21 +68,21 @@ PthreadCreate NextPthreadCreate() {
 }  // namespace
 
 extern "C" {
-void* malloc(std::size_t size) { return AllocationGoesAhead() ? __libc_malloc(size) : nullptr; }
+void* malloc(std::size_t size) { return AllocationGoesAhead(size) ? __libc_malloc(size) : nullptr; }
 void* calloc(std::size_t count, std::size_t size) {
-  return AllocationGoesAhead() ? __libc_calloc(count, size) : nullptr;
+  return AllocationGoesAhead(count * size) ? __libc_calloc(count, size) : nullptr;
 }
 void* realloc(void* pointer, std::size_t size) {
-  return AllocationGoesAhead() ? __libc_realloc(pointer, size) : nullptr;
+  return AllocationGoesAhead(size) ? __libc_realloc(pointer, size) : nullptr;
 }
 void* memalign(std::size_t alignment, std::size_t size) {
-  return AllocationGoesAhead() ? __libc_memalign(alignment, size) : nullptr;
+  return AllocationGoesAhead(size) ? __libc_memalign(alignment, size) : nullptr;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  return AllocationGoesAhead() ? __libc_memalign(alignment, size) : nullptr;
+  return AllocationGoesAhead(size) ? __libc_memalign(alignment, size) : nullptr;
 }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  if (!AllocationGoesAhead()) return ENOMEM;
+  if (!AllocationGoesAhead(size)) return ENOMEM;
   *out = __libc_memalign(alignment, size);
   return *out != nullptr ? 0 : ENOMEM;
 }
@@ -109,6 +118,15 @@ AllocationsRefused::AllocationsRefused(long allowed) {
 AllocationsRefused::~AllocationsRefused() { refusingAllocations = false; }
 
 bool AllocationsRefused::AnyRefused() const { return allocationRefused; }
+
+LargeAllocationRefused::LargeAllocationRefused(std::size_t fromBytes) {
+  allocationRefused = false;
+  largeRefusedFrom = fromBytes;
+}
+
+LargeAllocationRefused::~LargeAllocationRefused() { largeRefusedFrom = 0; }
+
+bool LargeAllocationRefused::Refused() const { return allocationRefused; }
 
 ThreadsRefused::ThreadsRefused() { refusingThreads = true; }
 
