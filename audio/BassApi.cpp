@@ -1,8 +1,10 @@
 // The library's exported functions: argument checks, the last error, the
 // lifetime of the output, and bringing a system device's output back on the
-// default device when its device goes away. Every control function, and the
-// output's watch, holds one lock; the audio thread never takes it. No
-// exception leaves this file.
+// default device when its device goes away. The functions that bring
+// outputs up and down, and the output's watch, hold one lock; the stream
+// and volume functions hold another, so that they never wait while the
+// watch opens a device. The audio thread takes neither. No exception leaves
+// this file.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -26,14 +28,20 @@ constexpr DWORD kVersion = (BASS_INTERFACE_VERSION << 16) | 0x0001u;
 enum class OutputKind { None, Offline, Device };
 
 struct Library {
+  // The output, the device list and SDL: held across device opens.
   std::mutex lock;
+  // The mixer's control side and what the stream functions read (`kind`'s
+  // writes, `rate`): taken alone by the functions that reach only the
+  // mixer, and inside `lock` by those that change the output.
+  std::mutex mixerLock;
   bass::Mixer mixer;
   bass::DeviceList devices;
   std::unique_ptr<bass::Output> output;
   // Destroys the output BASS_Free stopped; joined before SDL is used again.
   // Declared after `output`, so the library's end waits for it first.
   std::jthread closing;
-  // Written under the lock; read without it by BASS_OfflineRender.
+  // Written under both locks; read under either, and without them by
+  // BASS_OfflineRender.
   std::atomic<OutputKind> kind{OutputKind::None};
   DWORD rate = 0;
   // Looks after a system device's output; ended by BASS_Free. Last, so the
@@ -165,8 +173,10 @@ void WatchOutput(Library& lib) {
 }
 
 // The mixer keeps the volume across outputs, so a new one plays at the
-// volume last set, even one set while there was no output.
+// volume last set, even one set while there was no output. Called under
+// `lock`.
 void MarkInitialised(Library& lib, OutputKind kind, DWORD freq) {
+  std::lock_guard guard(lib.mixerLock);
   lib.kind = kind;
   lib.rate = freq;
 }
@@ -229,9 +239,13 @@ BOOL BASS_Free(void) noexcept {
       endedWatch = std::move(lib.watch);
     }
     if (lib.output) {
+      // A close the watch started (of an output whose device went away)
+      // ends first: SDL is used by one thread at a time.
+      FinishClosing(lib);
       lib.output->Stop();  // before the slots are released
       CloseInBackground(lib, std::move(lib.output));
     }
+    std::lock_guard mixerGuard(lib.mixerLock);
     lib.mixer.ReleaseAll();
     lib.kind = OutputKind::None;
     lib.rate = 0;
@@ -242,7 +256,7 @@ BOOL BASS_Free(void) noexcept {
 HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD /*flags*/, STREAMPROC* proc, void* user) noexcept {
   return Guarded([&]() -> HSTREAM {
     Library& lib = Lib();
-    std::lock_guard guard(lib.lock);
+    std::lock_guard guard(lib.mixerLock);
     if (lib.kind == OutputKind::None) return Fail(BASS_ERROR_INIT);
     if (proc == nullptr) return Fail(BASS_ERROR_PARAM);
     if ((chans != 1 && chans != 2) || freq != lib.rate) return Fail(BASS_ERROR_FORMAT);
@@ -256,7 +270,7 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD /*flags*/, STREAMPROC* 
 static BOOL SetPlaying(DWORD handle, bool playing) noexcept {
   return Guarded([&] {
     Library& lib = Lib();
-    std::lock_guard guard(lib.lock);
+    std::lock_guard guard(lib.mixerLock);
     if (!lib.mixer.SetPlaying(handle, playing)) return Fail(BASS_ERROR_HANDLE);
     return Succeed();
   });
@@ -270,7 +284,7 @@ BOOL BASS_SetVolume(float volume) noexcept {
   if (!(volume >= 0.0f && volume <= 1.0f)) return Fail(BASS_ERROR_PARAM);  // NaN fails here too
   return Guarded([&] {
     Library& lib = Lib();
-    std::lock_guard guard(lib.lock);
+    std::lock_guard guard(lib.mixerLock);
     // Kept without an output too: the next one plays at it, so a change
     // refused while no device could be opened is not lost.
     lib.mixer.SetVolume(volume);

@@ -32,14 +32,14 @@ OutputWatch::OutputWatch(Check check, Wait wait)
 
 void OutputWatch::Run(std::stop_token stop) {
   for (auto wait = kWatchInterval;;) {
-    const bool waited = wait_ ? wait_(wait, stop) : WaitUnlessStopped(wait, stop);
+    const bool waited = wait_ ? wait_(wait, stop) : stoppableWait_.For(wait, stop);
     if (!waited || stop.stop_requested()) return;
     wait = NextWatchWait(wait, check_(stop));
   }
 }
 
-bool OutputWatch::WaitUnlessStopped(std::chrono::milliseconds wait, std::stop_token stop) {
-  std::unique_lock lock(waitLock_);
+bool StoppableWait::For(std::chrono::milliseconds wait, std::stop_token stop) {
+  std::unique_lock lock(lock_);
   // Nothing but a stop request ends the wait early; a spurious wake-up waits
   // on for the rest.
   wake_.wait_for(lock, stop, wait, [] { return false; });

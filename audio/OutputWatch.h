@@ -37,6 +37,17 @@ inline constexpr std::chrono::milliseconds kLongestRetryWait{1000};
 // after one that could not bring it back.
 std::chrono::milliseconds NextWatchWait(std::chrono::milliseconds lastWait, bool playing);
 
+// A wait that a stop request ends at once, and nothing else does.
+class StoppableWait {
+ public:
+  // Waits `wait` unless `stop` is requested first; false once it is.
+  bool For(std::chrono::milliseconds wait, std::stop_token stop);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable_any wake_;
+};
+
 class OutputWatch {
  public:
   // True when the output plays, as found or as brought back. Called on the
@@ -60,12 +71,10 @@ class OutputWatch {
 
  private:
   void Run(std::stop_token stop);
-  bool WaitUnlessStopped(std::chrono::milliseconds wait, std::stop_token stop);
 
   Check check_;
   Wait wait_;
-  std::mutex waitLock_;
-  std::condition_variable_any wake_;
+  StoppableWait stoppableWait_;
   std::jthread thread_;  // last: started once everything it uses exists
 };
 

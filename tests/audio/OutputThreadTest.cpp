@@ -1,12 +1,17 @@
 // Outputs with an audio thread of their own: streams are called while they
-// play, BASS_Free waits for a call under way, a freed stream is never called
+// play, BASS_Free waits for a call under way (held until BASS_Free sleeps
+// waiting for it), a freed stream is never called
 // again, and a paused one is not called while the others play on. Every
 // negative is judged against the output's own progress (another stream's
 // calls), never against the wall clock. At both ends of the rate range the
 // outputs play, and a stream freed with its output is not called again.
 // How quickly BASS_Free returns is measured in bench/ (BM_FreeWhilePlaying).
+#include <unistd.h>
+
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <future>
 #include <string>
 #include <tuple>
 
@@ -17,21 +22,16 @@ namespace {
 using namespace bass_test;
 
 // A stream whose routine, once the test is about to free the output, holds
-// the audio thread inside one call until BASS_Free has been called, and then
-// until BASS_Free returns. A BASS_Free that waits for the call cannot return
-// while it is held, so there the hold ends at its bound, kHoldPastFree; one
-// that does not wait returns while the call is still held, which the test
-// sees, and the held call then ends at once.
+// the audio thread inside one call until the test lets it go. The test lets
+// it go once BASS_Free has returned (it did not wait: the fault) or sleeps in
+// the kernel, as a BASS_Free waiting for the call does.
 struct HeldStream {
-  static constexpr std::chrono::milliseconds kHoldPastFree{100};
-
   std::atomic<uint64_t> calls{0};
-  std::atomic<bool> freeing{false};       // the next call is to be held
-  std::atomic<bool> holding{false};       // a call is held, or was
-  std::atomic<bool> freeCalled{false};    // set just before BASS_Free
-  std::atomic<bool> freeReturned{false};  // set just after it
-  std::atomic<bool> released{false};      // the held call has ended
-  uint64_t callsAtFree = 0;               // test thread only
+  std::atomic<bool> freeing{false};   // the next call is to be held
+  std::atomic<bool> holding{false};   // a call is held, or was
+  std::atomic<bool> letGo{false};     // the held call may end
+  std::atomic<bool> released{false};  // the held call has ended
+  uint64_t callsAtFree = 0;           // test thread only
 };
 
 DWORD HoldingProc(HSTREAM, void* buffer, DWORD length, void* user) {
@@ -39,11 +39,19 @@ DWORD HoldingProc(HSTREAM, void* buffer, DWORD length, void* user) {
   std::memset(buffer, 0, length);
   stream.calls.fetch_add(1);
   if (stream.freeing.load() && !stream.holding.exchange(true)) {
-    WaitFor([&] { return stream.freeCalled.load(); });
-    WaitFor([&] { return stream.freeReturned.load(); }, HeldStream::kHoldPastFree);
+    WaitFor([&] { return stream.letGo.load(); }, std::chrono::minutes(5));
     stream.released.store(true);
   }
   return length;
+}
+
+// Whether thread `tid` of this process sleeps in the kernel (state S).
+bool Sleeping(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
 }
 
 class OutputThread : public LibraryTest, public testing::WithParamInterface<int> {
@@ -69,11 +77,24 @@ TEST_P(OutputThread, FreeWaitsForTheCallUnderWayAndAFreedStreamIsNeverCalledAgai
     }
     stream.freeing = true;
     ASSERT_TRUE(WaitFor([&] { return stream.holding.load(); }));
-    stream.freeCalled = true;
-    const bool freed = BASS_Free();
-    const bool releasedBeforeReturn = stream.released.load();
-    stream.freeReturned = true;
-    ASSERT_TRUE(freed);
+    std::atomic<pid_t> freer{0};
+    std::atomic<bool> releasedBeforeReturn{false};
+    // Whatever fails below, the held call ends before `freed` is waited for.
+    struct LetGo {
+      HeldStream& stream;
+      ~LetGo() { stream.letGo = true; }
+    };
+    auto freed = std::async(std::launch::async, [&] {
+      freer = gettid();
+      const bool result = BASS_Free();
+      releasedBeforeReturn = stream.released.load();
+      return result;
+    });
+    const LetGo letGo{stream};
+    const auto returned = [&] { return freed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    ASSERT_TRUE(WaitFor([&] { return returned() || (freer.load() != 0 && Sleeping(freer.load())); }));
+    stream.letGo = true;
+    ASSERT_TRUE(freed.get());
     EXPECT_TRUE(releasedBeforeReturn) << "BASS_Free returned while a fill routine ran";
     stream.callsAtFree = stream.calls.load();
   }

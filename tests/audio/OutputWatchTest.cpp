@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BassTestSupport.h"
@@ -23,6 +24,7 @@ using bass::NextWatchWait;
 using bass::Output;
 using bass::OutputWatch;
 using bass::ReplaceLostOutput;
+using bass::StoppableWait;
 using bass_test::WaitFor;
 
 // An output that writes down what is done to it in a log it shares with
@@ -130,7 +132,7 @@ TEST(OutputWatch, WaitsAsTheChecksFindTheOutputAndEndsOnAStop) {
   EXPECT_EQ(waits.asked, (std::vector<long>{100, 100, 200, 400, 800, 1000, 1000, 100}));
 }
 
-TEST(OutputWatch, AStopEndsTheLongestWaitAtOnceAndNoCheckFollows) {
+TEST(OutputWatch, AStopEndsTheLongestWaitAndNoCheckFollows) {
   std::atomic<int> checks{0};
   auto watch = std::make_unique<OutputWatch>([&](std::stop_token) {
     ++checks;
@@ -138,14 +140,21 @@ TEST(OutputWatch, AStopEndsTheLongestWaitAtOnceAndNoCheckFollows) {
   });
   // 100 + 200 + 400 + 800 ms: the watch now waits kLongestRetryWait.
   ASSERT_TRUE(WaitFor([&] { return checks.load() >= 4; }));
-  const auto before = std::chrono::steady_clock::now();
   watch->RequestStop();
   const int checksAtStop = checks.load();
   watch.reset();
-  const auto took = std::chrono::steady_clock::now() - before;
-  // A watch that sleeps through its wait takes up to the whole second.
-  EXPECT_LT(took, kLongestRetryWait / 2);
   EXPECT_LE(checks.load(), checksAtStop + 1);  // at most the one already under way
+}
+
+// The watch's own wait, a day long: only the stop can end it, and the test's
+// timeout catches one that does not.
+TEST(OutputWatch, AStopEndsAWaitOfADay) {
+  StoppableWait wait;
+  std::atomic<bool> waited{true};
+  std::jthread waiter([&](std::stop_token stop) { waited = wait.For(std::chrono::hours(24), stop); });
+  waiter.request_stop();
+  waiter.join();
+  EXPECT_FALSE(waited) << "the wait did not report the stop";
 }
 
 }  // namespace
