@@ -16,7 +16,6 @@
 #include "Mixer.h"
 #include "OutputWatch.h"
 #include "PulseOutput.h"
-#include "ServerOutput.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
 #include "bass.h"
@@ -83,10 +82,9 @@ auto Guarded(Body body) noexcept -> decltype(body()) {
 
 // Opens the system device at `device` (already known to exist); null when it
 // cannot be opened. A sink of a PulseAudio-protocol server, or the default
-// while such a server answers, goes to that server (ServerOutput.h), and
-// `throughPulse` (where given) tells so: SDL is then kept out, as it would
-// reach the same server, and SDL 2.26 crashes starting against one that has
-// no sink.
+// while such a server answers, goes through libpulse, and `throughPulse`
+// (where given) tells so: SDL is then kept out, as it would reach the same
+// server, and SDL 2.26 crashes starting against one that has no sink.
 std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq, bool* throughPulse = nullptr) {
   const bool isDefault = device == BASS_DEVICE_DEFAULT;
   const auto position = static_cast<std::size_t>(device);
@@ -94,7 +92,7 @@ std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD f
   bool serverAnswered = false;
   std::unique_ptr<bass::Output> output;
   if (sink != nullptr || (isDefault && bass::PulseWanted())) {
-    output = bass::OpenServerOutput(sink, freq, lib.mixer, serverAnswered);
+    output = bass::PulseOutput::Open(sink, freq, lib.mixer, serverAnswered);
   }
   const bool pulse = sink != nullptr || serverAnswered;
   if (throughPulse != nullptr) *throughPulse = pulse;

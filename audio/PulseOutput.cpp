@@ -11,8 +11,6 @@
 #include <new>
 #include <utility>
 
-#include "ProgramNames.h"
-
 namespace bass {
 
 namespace {
@@ -26,6 +24,13 @@ constexpr pa_usec_t kAnswerTimeout = 3 * PA_USEC_PER_SEC;
 // of the desktop's other programs, one step behind the sound servers' own
 // threads (-11), so that it never holds up the server it feeds.
 constexpr int kLoopNice = -10;
+
+// The program names itself in its environment for SDL's drivers; streams
+// through libpulse show the same names in the desktop's mixers.
+const char* NameFromEnvironment(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
 
 // For its lifetime the calling thread runs at kLoopNice, and then at its own
 // value again, so that a thread started meanwhile keeps kLoopNice: a nice
@@ -76,7 +81,8 @@ PulseConnection::~PulseConnection() {
 bool PulseConnection::Open() {
   loop_ = pa_threaded_mainloop_new();
   if (loop_ == nullptr) return false;
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), ApplicationName());
+  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_),
+                            NameFromEnvironment("SDL_AUDIO_DEVICE_APP_NAME", program_invocation_short_name));
   if (context_ == nullptr) return false;
   pa_context_set_state_callback(context_, StateChanged, this);
   // Never start a server: an absent one is the caller's to report.
@@ -157,46 +163,44 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
   return true;
 }
 
-std::string PulseServerName(PulseConnection& connection) {
+std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer,
+                                               bool& serverAnswered) {
+  std::unique_ptr<PulseOutput> output(new PulseOutput(mixer));
+  serverAnswered = output->connection_.Open();
+  if (!serverAnswered || !output->Connect(sinkName, rate)) return nullptr;
+  return output;
+}
+
+std::string PulseOutput::ServerName() {
   struct Asked {
     pa_threaded_mainloop* loop;
     std::string name;
     bool done = false;
-  } asked{connection.Loop(), {}};
+  } asked{connection_.Loop(), {}};
   pa_operation* operation = pa_context_get_server_info(
-      connection.Context(),
+      connection_.Context(),
       [](pa_context*, const pa_server_info* info, void* data) {
         auto& self = *static_cast<Asked*>(data);
-        // Nothing may be thrown through libpulse's C frames; a name that
-        // does not fit in memory is left empty.
-        try {
-          if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
-        } catch (const std::bad_alloc&) {
-        }
+        if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
         self.done = true;
         pa_threaded_mainloop_signal(self.loop, 0);
       },
       &asked);
   if (operation == nullptr) return {};
-  const bool answered = connection.WaitFor([&asked] { return asked.done; });
+  const bool answered = connection_.WaitFor([&asked] { return asked.done; });
   if (!answered) pa_operation_cancel(operation);
   pa_operation_unref(operation);
   return asked.name;
 }
 
-std::unique_ptr<PulseOutput> PulseOutput::Open(std::unique_ptr<PulseConnection> connection, uint32_t targetMsec,
-                                               const char* sinkName, uint32_t rate, Mixer& mixer) {
-  std::unique_ptr<PulseOutput> output(new PulseOutput(std::move(connection), mixer));
-  if (!output->Connect(sinkName, rate, targetMsec)) return nullptr;
-  return output;
-}
-
-bool PulseOutput::Connect(const char* sinkName, uint32_t rate, uint32_t targetMsec) {
+bool PulseOutput::Connect(const char* sinkName, uint32_t rate) {
   const pa_sample_spec format{PA_SAMPLE_S16NE, rate, static_cast<uint8_t>(kOutputChannels)};
   pa_channel_map stereo;
   pa_channel_map_init_stereo(&stereo);
-  const LockedLoop locked(*connection_);
-  stream_ = pa_stream_new(connection_->Context(), StreamName(), &format, &stereo);
+  const LockedLoop locked(connection_);
+  const uint32_t targetMsec = ServerTargetMsec(ServerName().c_str());
+  stream_ = pa_stream_new(connection_.Context(), NameFromEnvironment("SDL_AUDIO_DEVICE_STREAM_NAME", "Playback"),
+                          &format, &stereo);
   if (stream_ == nullptr) return false;
   pa_stream_set_state_callback(stream_, StreamStateChanged, this);
   pa_stream_set_write_callback(stream_, Write, this);
@@ -215,7 +219,7 @@ bool PulseOutput::Connect(const char* sinkName, uint32_t rate, uint32_t targetMs
   pa_stream_flags_t flags = PA_STREAM_ADJUST_LATENCY;
   if (sinkName != nullptr) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_playback(stream_, sinkName, &attributes, flags, nullptr, nullptr) < 0) return false;
-  const bool ready = connection_->WaitFor([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
+  const bool ready = connection_.WaitFor([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
   if (!ready || DeviceLost()) return false;
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) requestFrames_ = granted->minreq / kFrameBytes;
   return true;
@@ -223,7 +227,7 @@ bool PulseOutput::Connect(const char* sinkName, uint32_t rate, uint32_t targetMs
 
 PulseOutput::~PulseOutput() {
   if (stream_ == nullptr) return;
-  const LockedLoop locked(*connection_);
+  const LockedLoop locked(connection_);
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
@@ -231,8 +235,8 @@ PulseOutput::~PulseOutput() {
 }
 
 void PulseOutput::Stop() {
-  if (connection_->Loop() == nullptr) return;
-  const LockedLoop locked(*connection_);
+  if (connection_.Loop() == nullptr) return;
+  const LockedLoop locked(connection_);
   stopped_ = true;
 }
 
@@ -263,7 +267,7 @@ void PulseOutput::StreamStateChanged(pa_stream* stream, void* output) {
   auto& self = *static_cast<PulseOutput*>(output);
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self.lost_.store(true, std::memory_order_release);
-  pa_threaded_mainloop_signal(self.connection_->Loop(), 0);
+  pa_threaded_mainloop_signal(self.connection_.Loop(), 0);
 }
 
 }  // namespace bass

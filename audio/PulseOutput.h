@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Mixer.h"
@@ -112,19 +111,14 @@ class LockedLoop {
   pa_threaded_mainloop* loop_;
 };
 
-// The server's name (pipewire-pulse names itself "PulseAudio (on PipeWire
-// x.y.z)"), or "" when it does not answer. Called with the loop locked.
-std::string PulseServerName(PulseConnection& connection);
-
 class PulseOutput final : public Output {
  public:
   // Connects a 16-bit stereo stream at `rate` to the sink `sinkName` (null:
-  // the server's default, which the stream then follows) over `connection`,
-  // asks for a queue of `targetMsec` and starts it; null when the sink
-  // cannot take the stream. A stream on a named sink ends with its sink:
-  // DeviceLost tells it.
-  static std::unique_ptr<PulseOutput> Open(std::unique_ptr<PulseConnection> connection, uint32_t targetMsec,
-                                           const char* sinkName, uint32_t rate, Mixer& mixer);
+  // the server's default, which the stream then follows) and starts it; null
+  // when no server answers or the sink cannot take the stream, and
+  // `serverAnswered` tells which. A stream on a named sink ends with its
+  // sink: DeviceLost tells it.
+  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer, bool& serverAnswered);
   // Disconnects at once; nothing is played out.
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
@@ -135,17 +129,18 @@ class PulseOutput final : public Output {
   void Stop() override;
   uint32_t BufferFrames() const override { return requestFrames_; }
   // The stream or the connection ended (its sink removed, the server gone).
-  bool DeviceLost() const override { return lost_.load(std::memory_order_acquire) || connection_->Failed(); }
+  bool DeviceLost() const override { return lost_.load(std::memory_order_acquire) || connection_.Failed(); }
 
  private:
-  PulseOutput(std::unique_ptr<PulseConnection> connection, Mixer& mixer)
-      : mixer_(mixer), connection_(std::move(connection)) {}
-  bool Connect(const char* sinkName, uint32_t rate, uint32_t targetMsec);
+  explicit PulseOutput(Mixer& mixer) : mixer_(mixer) {}
+  bool Connect(const char* sinkName, uint32_t rate);
+  // The server's name, or "" when it does not answer.
+  std::string ServerName();
   static void Write(pa_stream* stream, size_t bytes, void* output);
   static void StreamStateChanged(pa_stream* stream, void* output);
 
   Mixer& mixer_;
-  std::unique_ptr<PulseConnection> connection_;
+  PulseConnection connection_;
   pa_stream* stream_ = nullptr;
   uint32_t requestFrames_ = 0;
   // Written under libpulse's loop lock, which every callback holds.

@@ -5,15 +5,14 @@
 # every departure from the tones' exact period counted, and the latency the
 # server reports. ROUTE chooses the sound server and the program's way to it:
 #   pulseaudio      PulseAudio, the library's libpulse output (the default)
-#   pipewire        PipeWire, the library's own PipeWire output
-#   pipewire-sdl    PipeWire, SDL's own PipeWire driver (SDL_AUDIODRIVER)
-# and pulseaudio-sdl, pipewire-pulse-sdl: SDL's PulseAudio driver on
-# PulseAudio and on pipewire-pulse, as the program took them before it had
-# outputs of its own.
+#   pipewire-pulse  PipeWire through pipewire-pulse, the same output
+#   pipewire        PipeWire, SDL's own PipeWire driver (SDL_AUDIODRIVER)
+# and ROUTE-sdl (pulseaudio-sdl, pipewire-pulse-sdl) SDL's PulseAudio driver
+# on the first two, as the program took them before it had its own output.
 # The processors idle as they would unless IDLE_PROCESSORS=awake (see
 # tests/e2e/gaps.sh).
 #
-# usage: bench/gaps.sh [ROUTE [IDLE [BACKGROUND [BUSY]]]]   e.g. bench/gaps.sh pipewire 600 600 0
+# usage: bench/gaps.sh [ROUTE [IDLE [BACKGROUND [BUSY]]]]   e.g. bench/gaps.sh pipewire-pulse 600 600 0
 set -uo pipefail
 ROUTE=${1:-pulseaudio}
 IDLE=${2:-60}
@@ -22,10 +21,10 @@ BUSY=${4:-60}
 case "$ROUTE" in
   pulseaudio) ;;
   pulseaudio-sdl) export SDL_AUDIODRIVER=pulseaudio ;;
-  pipewire) export SINEFOLD_SOUND_SERVER=pipewire ;;
-  pipewire-sdl) export SINEFOLD_SOUND_SERVER=pipewire SDL_AUDIODRIVER=pipewire ;;
+  pipewire-pulse) export SINEFOLD_SOUND_SERVER=pipewire ;;
   pipewire-pulse-sdl) export SINEFOLD_SOUND_SERVER=pipewire SDL_AUDIODRIVER=pulseaudio ;;
-  *) echo "unknown route $ROUTE (pulseaudio[-sdl], pipewire[-sdl] or pipewire-pulse-sdl)" >&2; exit 2 ;;
+  pipewire) export SINEFOLD_SOUND_SERVER=pipewire SDL_AUDIODRIVER=pipewire ;;
+  *) echo "unknown route $ROUTE (pulseaudio[-sdl], pipewire-pulse[-sdl] or pipewire)" >&2; exit 2 ;;
 esac
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

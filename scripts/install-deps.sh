@@ -15,7 +15,7 @@ set -euo pipefail
 
 program_packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-wayland libgl-dev libxcb1-dev libsdl2-dev libpulse-dev libpipewire-0.3-dev
+  qt6-base-dev qt6-wayland libgl-dev libxcb1-dev libsdl2-dev libpulse-dev
   fonts-liberation fonts-dejavu-core
 )
 test_packages=(

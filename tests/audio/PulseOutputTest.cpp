@@ -1,7 +1,6 @@
-// The sound-server outputs against a server that is not there or never
-// answers: they must report no server, within their own time limit, so that
-// the library neither hangs on it nor takes it for a server. And which
-// server gets which output.
+// The libpulse route against a server that is not there or never answers:
+// it must report no server, within its own time limit, so that the library
+// neither hangs on it nor takes it for a server.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,9 +14,7 @@
 #include <vector>
 
 #include "Mixer.h"
-#include "PipeWireOutput.h"
 #include "PulseOutput.h"
-#include "ServerOutput.h"
 
 namespace {
 
@@ -31,16 +28,11 @@ class SocketFolder {
   ~SocketFolder() {
     if (path_.empty()) return;
     unlink(Socket().c_str());
-    unlink(PipeWireSocket().c_str());
     rmdir(path_.c_str());
   }
   SocketFolder(const SocketFolder&) = delete;
   SocketFolder& operator=(const SocketFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  // libpulse's socket, and PipeWire's in the same folder taken as its
-  // runtime folder.
   std::string Socket() const { return path_ + "/native"; }
-  std::string PipeWireSocket() const { return path_ + "/pipewire-0"; }
   bool Made() const { return !path_.empty(); }
 
  private:
@@ -87,49 +79,8 @@ TEST(PulseRoute, AServerThatIsAbsentOrNeverAnswersIsNoServer) {
     EXPECT_EQ(sinks.size(), 1u) << "a failed listing changed the list";
     bass::Mixer mixer;
     bool serverAnswered = true;
-    EXPECT_EQ(bass::OpenServerOutput(nullptr, 48000, mixer, serverAnswered), nullptr);
+    EXPECT_EQ(bass::PulseOutput::Open(nullptr, 48000, mixer, serverAnswered), nullptr);
     EXPECT_FALSE(serverAnswered);
-  }
-}
-
-TEST(PipeWireRoute, AServerThatIsAbsentOrNeverAnswersGivesNoOutput) {
-  for (const bool listening : {false, true}) {
-    SCOPED_TRACE(listening ? "a socket that never answers" : "no socket at all");
-    SocketFolder folder;
-    ASSERT_TRUE(folder.Made());
-    std::unique_ptr<SilentServer> server;
-    if (listening) {
-      server = std::make_unique<SilentServer>(folder.PipeWireSocket());
-      ASSERT_TRUE(server->Listening());
-    }
-    ASSERT_EQ(setenv("PIPEWIRE_RUNTIME_DIR", folder.Path().c_str(), 1), 0);
-    unsetenv("PIPEWIRE_REMOTE");
-    bass::Mixer mixer;
-    EXPECT_EQ(bass::PipeWireOutput::Open(nullptr, 48000, mixer), nullptr);
-    EXPECT_EQ(bass::PipeWireOutput::Open("some_sink", 48000, mixer), nullptr);
-  }
-}
-
-// PipeWire is reached natively only where pipewire-pulse is the server and
-// it answers on this machine: a server elsewhere has sinks the local
-// PipeWire does not.
-TEST(PipeWireRoute, IsTakenForALocalPipeWireOnly) {
-  const struct {
-    const char* name;
-    const char* address;
-    bool native;
-  } cases[] = {{"PulseAudio (on PipeWire 0.3.65)", nullptr, true},
-               {"PulseAudio (on PipeWire 0.3.65)", "", true},
-               {"PulseAudio (on PipeWire 0.3.65)", "unix:/run/user/1000/pulse/native", true},
-               {"PulseAudio (on PipeWire 0.3.65)", "/run/user/1000/pulse/native", true},
-               {"PulseAudio (on PipeWire 0.3.65)", "tcp:studio.local", false},
-               {"PulseAudio (on PipeWire 0.3.65)", "studio.local", false},
-               {"pulseaudio", nullptr, false},
-               {"", nullptr, false},
-               {nullptr, nullptr, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name == nullptr ? "no name" : c.name) + " at " + (c.address ? c.address : "default"));
-    EXPECT_EQ(bass::ReachesPipeWireNatively(c.name, c.address), c.native);
   }
 }
 

@@ -9,8 +9,7 @@
 # sound server's or the recorder's, not the program's, and is listed apart
 # without counting.
 # Prints the gaps, the counts and the latency the sound server reports for
-# the program's stream (on PipeWire, the graph's cycle and each node's missed
-# cycles after each part, pipewire_nodes.sh); exits 0 when the program had no gap at all, each
+# the program's stream; exits 0 when the program had no gap at all, each
 # recording had the length asked and the tones at their start-up levels
 # throughout, and at the end the program still ran with its stream on the
 # sink.
@@ -111,7 +110,6 @@ run_part() {
   [ "$2" = 0 ] && return 0
   start_busy_loops "$3"
   record_and_judge "$1" "$2"
-  [ "$SOUND_SERVER" = pipewire ] && "$HERE/pipewire_nodes.sh" | sed "s/^/$1: pipewire: /"
   stop_load
 }
 
