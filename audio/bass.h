@@ -144,8 +144,9 @@ BASSAPI HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPR
 /* Starts or resumes a stream; `restart` has no effect, as streams hold no
  * buffered sound. Playing an already playing stream succeeds. Streams
  * created together start on the same frame: a stream's first start waits
- * until every stream created with it has been started, or for 100 ms of
- * output at most. */
+ * while a stream created and never started exists and further starts keep
+ * coming, so a start that no other follows sounds one device buffer late at
+ * most. */
 BASSAPI BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) BASS_NOEXCEPT;
 /* Pause and stop both halt a stream's fill routine until it plays again.
  * They do not wait for the audio thread: a call of the routine that was under

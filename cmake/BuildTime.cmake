@@ -152,9 +152,19 @@ function(sinefold_speed_up_build)
     # by the header text: warn instead, so a mismatch shows.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
     # GCC takes no precompiled header made under other macro definitions:
-    # the target's own, and Qt Test's QT_TESTCASE_BUILDDIR, the target's
-    # build folder.
+    # the target's own, those its libraries pass on as options
+    # (pkg-config's -D_REENTRANT), and Qt Test's QT_TESTCASE_BUILDDIR, the
+    # target's build folder.
     get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    get_target_property(direct_links ${target} LINK_LIBRARIES)
+    foreach(library IN LISTS direct_links)
+      if(library MATCHES "^PkgConfig::" AND TARGET ${library})
+        get_target_property(options ${library} INTERFACE_COMPILE_OPTIONS)
+        if(options)
+          list(APPEND definitions ${options})
+        endif()
+      endif()
+    endforeach()
     if(kind STREQUAL "qt_tests")
       get_target_property(binary_dir ${target} BINARY_DIR)
       list(APPEND definitions ${binary_dir})
