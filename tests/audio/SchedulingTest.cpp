@@ -1,12 +1,15 @@
 // An SDL output's device thread runs with real-time scheduling at the
 // library's own priority where the system grants it, and the thread that
 // opened the device keeps its own scheduling. Where the system refuses, the
-// test is skipped, and its ctest entry shows it as such.
+// test is skipped, and its ctest entry shows it as such. Run beside a real
+// sound server (with_sound_server.sh names its process), the device thread
+// must also stay below the server's own real-time threads.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,25 @@ bool SystemGrantsRealTime() {
 // PulseAudio runs its own threads at 5; a client must stay below.
 static_assert(BASS_THREAD_PRIORITY > 0 && BASS_THREAD_PRIORITY < 5);
 
+bool IsRealTime(const ThreadScheduling& t) { return t.policy == SCHED_FIFO || t.policy == SCHED_RR; }
+
+// The highest real-time priority among the threads of the sound server the
+// test runs beside (PipeWire's, else PulseAudio's or pipewire-pulse's
+// process, as sound_server.sh exports them); 0 when none runs real-time, -1
+// when no server is named.
+int ServerRealTimePriority() {
+  for (const char* variable : {"PIPEWIRE_PID", "PULSE_PID"}) {
+    const char* process = std::getenv(variable);
+    if (process == nullptr || *process == '\0') continue;
+    int highest = 0;
+    for (const ThreadScheduling& t : AllThreads(process)) {
+      if (IsRealTime(t)) highest = std::max(highest, t.realTimePriority);
+    }
+    return highest;
+  }
+  return -1;
+}
+
 class Scheduling : public LibraryTest {};
 
 TEST_F(Scheduling, DeviceThreadRunsRealTimeBelowTheSoundServerAndTheOpenerStaysAsItWas) {
@@ -47,10 +69,13 @@ TEST_F(Scheduling, DeviceThreadRunsRealTimeBelowTheSoundServerAndTheOpenerStaysA
   ASSERT_EQ(pthread_getschedparam(pthread_self(), &policy, &param), 0);
   EXPECT_EQ(policy, SCHED_OTHER);
   std::vector<ThreadScheduling> realTime = AllThreads();
-  std::erase_if(realTime, [](const ThreadScheduling& t) { return t.policy != SCHED_FIFO && t.policy != SCHED_RR; });
+  std::erase_if(realTime, [](const ThreadScheduling& t) { return !IsRealTime(t); });
   ASSERT_EQ(realTime.size(), 1u) << "one real-time thread, the device's";
   EXPECT_EQ(realTime[0].policy, SCHED_FIFO);
   EXPECT_EQ(realTime[0].realTimePriority, BASS_THREAD_PRIORITY);
+  const int server = ServerRealTimePriority();
+  if (server > 0) EXPECT_LT(realTime[0].realTimePriority, server) << "the device thread would hold up the server";
+  if (server == 0) ADD_FAILURE() << "the sound server runs without real-time threads, where this test has them";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// How this process's threads are scheduled, read from /proc: for the tests
-// that check which threads the audio library starts with which policy.
+// How a process's threads are scheduled, read from /proc: for the tests that
+// check which threads the audio library starts with which policy, and how
+// that compares with the sound server's.
 #pragma once
 
 #include <dirent.h>
@@ -39,14 +40,15 @@ inline ThreadScheduling ReadScheduling(const std::string& statPath) {
   return scheduling;
 }
 
-// The scheduling of every thread of this process.
-inline std::vector<ThreadScheduling> AllThreads() {
+// The scheduling of every thread of a process: this one unless `process`
+// names another (its number, as /proc has it).
+inline std::vector<ThreadScheduling> AllThreads(const std::string& process = "self") {
   std::vector<ThreadScheduling> threads;
-  DIR* tasks = opendir("/proc/self/task");
+  const std::string folder = "/proc/" + process + "/task";
+  DIR* tasks = opendir(folder.c_str());
   if (tasks == nullptr) return threads;
   while (const dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] != '.')
-      threads.push_back(ReadScheduling(std::string("/proc/self/task/") + entry->d_name + "/stat"));
+    if (entry->d_name[0] != '.') threads.push_back(ReadScheduling(folder + "/" + entry->d_name + "/stat"));
   }
   closedir(tasks);
   return threads;
