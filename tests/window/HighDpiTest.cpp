@@ -172,7 +172,10 @@ TEST_F(HighDpi, ThumbFrameLinesHaveOneThickness) {
   const QImage image = Grab(slider);
   const QColor white(255, 255, 255), silver(192, 192, 192), grey(128, 128, 128);
   const std::vector<QColor> frame{kBlack, white, silver, grey, kBlack};
-  const int top = slider.PositionToPixel(slider.Position());  // of the 17 x 9 thumb at x 20
+  // The 17 x 9 thumb's top at x 20, at the start-up level 16384 of 32767 on
+  // the 190-pixel slider with 10-pixel borders: the thumb travels 161 pixels
+  // upwards from 171.
+  constexpr int top = 171 - 81;  // 161 * 16384 / 32767 = 80.5, rounded up
   // Down the middle the gutter's black joins the ring above and below.
   const int top0 = Device(top - 1.0), bottom = Device(top + 10.0);
   const Runs down = RunsAlong(image, QPoint(Device(28.5), top0), QPoint(0, 1), bottom - top0);
@@ -224,7 +227,8 @@ TEST_F(HighDpi, PicturesAreWholeAndInPlace) {
   }
   for (TVrTrackBar* slider : Sliders()) {
     const QImage image = Grab(*slider);
-    const int bottomTick = slider->PositionToPixel(slider->MinValue()) + 4;  // the thumb's middle row
+    // The thumb's middle row at the lowest value: 190 - 10 - 9 + 4.
+    constexpr int bottomTick = 175;
     EXPECT_EQ(QColor(image.pixel(Device(17.5), Device(bottomTick + 0.5))), kBlack) << slider->objectName().toStdString();
   }
 }
