@@ -13,9 +13,11 @@
 #   server-stalls: the same with the sound server stopped instead (PulseAudio,
 #     or on PipeWire the daemon that runs the sink): a loss that every stream
 #     on the sink suffers. PipeWire's sink does not make up the time it was
-#     stopped, so the recording comes out that much short; 0.15 s there keeps
-#     it within the length check's tolerance and is still far beyond what any
-#     client's buffer bridges.
+#     stopped, so the recording comes out that much short; 0.08 s there is
+#     still three times what any client's buffer bridges (24 ms), and leaves
+#     the length check's tolerance (0.2 s, and 0.05 s per loss of the
+#     server's) 0.17 s for a loaded machine's own shortfall, which reached
+#     0.07 s.
 #
 # usage: STANDIN_MODE=no-stream standin_program.sh
 #        STANDIN_MODE=dies|turned-down|stalls|server-stalls STANDIN_PROGRAM=PATH/TO/sinefold standin_program.sh
@@ -51,7 +53,7 @@ case "${STANDIN_MODE:-}" in
     stopped=$program stall=0.3
     if [ "$STANDIN_MODE" = server-stalls ]; then
       case "$SOUND_SERVER" in
-        pipewire) stopped=$PIPEWIRE_PID stall=0.15 ;;
+        pipewire) stopped=$PIPEWIRE_PID stall=0.08 ;;
         *) stopped=$PULSE_PID ;;
       esac
     fi
