@@ -152,9 +152,10 @@ function(sinefold_speed_up_build)
     # by the header text: warn instead, so a mismatch shows.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
     # GCC takes no precompiled header made under other macro definitions:
-    # the target's own, those its libraries pass on as options
-    # (pkg-config's -D_REENTRANT), and Qt Test's QT_TESTCASE_BUILDDIR, the
-    # target's build folder.
+    # the target's own, and those its libraries pass on as options
+    # (pkg-config's -D_REENTRANT). The Qt tests take Qt Test without its
+    # per-folder macros (qt_test_input in tests/CMakeLists.txt), so they
+    # share one.
     get_target_property(definitions ${target} COMPILE_DEFINITIONS)
     get_target_property(direct_links ${target} LINK_LIBRARIES)
     foreach(library IN LISTS direct_links)
@@ -165,10 +166,6 @@ function(sinefold_speed_up_build)
         endif()
       endif()
     endforeach()
-    if(kind STREQUAL "qt_tests")
-      get_target_property(binary_dir ${target} BINARY_DIR)
-      list(APPEND definitions ${binary_dir})
-    endif()
     string(MD5 flags_key "${definitions}")
     set(owner pch_owner_${kind}_${line_tables_only}_${is_test_code}_${flags_key})
     get_target_property(sources ${target} SOURCES)

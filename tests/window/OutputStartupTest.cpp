@@ -14,6 +14,7 @@
 #include "AlertRecorder.h"
 #include "EventWait.h"
 #include "FakeBass.h"
+#include "FpClobberModule.h"
 #include "TAdvSpinEdit.h"
 #include "TForm1.h"
 #include "TVrTrackBar.h"
@@ -308,7 +309,7 @@ TEST_F(OutputStartup, MissingLibraryLeavesTheListEmptyAndRestartsNothing) {
 }
 
 TEST_F(OutputStartup, LoadingTheLibraryKeepsTheFloatingPointEnvironment) {
-  TForm1& f = CreateForm(FPCLOBBER_MODULE);  // its start-up code rounds upward
+  TForm1& f = CreateForm(kFpClobberModule);  // its start-up code rounds upward
   EXPECT_TRUE(f.AudioLibraryLoaded());
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
