@@ -152,8 +152,9 @@ function(sinefold_speed_up_build)
     # by the header text: warn instead, so a mismatch shows.
     target_compile_options(${target} PRIVATE -Winvalid-pch)
     # GCC takes no precompiled header made under other macro definitions:
-    # the target's own, and those its libraries pass on as options
-    # (pkg-config's -D_REENTRANT). The Qt tests take Qt Test without its
+    # the target's own, and those its pkg-config libraries pass on as
+    # options (-D_REENTRANT): a target that uses such a library's headers
+    # links it itself. The Qt tests take Qt Test without its
     # per-folder macros (qt_test_input in tests/CMakeLists.txt), so they
     # share one.
     get_target_property(definitions ${target} COMPILE_DEFINITIONS)
