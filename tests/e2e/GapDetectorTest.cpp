@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,10 +98,23 @@ INSTANTIATE_TEST_SUITE_P(Faults, GapDetector,
                                          FaultCase{"one_frame_lost", LoseOne}, FaultCase{"63_frames_repeated", Repeat}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The tones found off their levels in a case's first stretch off. The mix
+// is clipped at the start-up volume, so a change to one tone, or to the
+// volume, moves the others too: each case names the tones its fault is
+// about.
+enum class Off {
+  Nothing,
+  LowestLouder,       // the 110 Hz tone well above its level on both channels
+  FifthMissing,       // the 550 Hz tone, and no other as far, well below on both
+  AllQuieter,         // all sixteen below their levels
+};
+
 struct RecordingCase {
   const char* name;
   std::vector<int16_t> (*recording)();
-  const char* fault;  // a part of the fault lines; empty for a recording that passes
+  std::optional<gaps::Fault> fault;  // none for a recording that passes
+  std::size_t stretchesOff = 0;      // of the three, for a level fault
+  Off tonesOff = Off::Nothing;       // in the first stretch off
 };
 
 void PrintTo(const RecordingCase& c, std::ostream* out) { *out << c.name; }
@@ -133,26 +147,58 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class RecordingJudgement : public testing::TestWithParam<RecordingCase> {};
 
+
+// Whether `tones` are what `off` says.
+bool TonesAre(const std::vector<gaps::ToneOff>& tones, Off off) {
+  constexpr double kWellOffDb = 3.0;
+  const auto at = [&](double frequency, double errorBeyondDb) {
+    const auto matching = std::count_if(tones.begin(), tones.end(), [&](const gaps::ToneOff& t) {
+      return t.frequency == frequency && (errorBeyondDb > 0 ? t.errorDb > errorBeyondDb : t.errorDb < errorBeyondDb);
+    });
+    return matching == 2;  // left and right
+  };
+  switch (off) {
+    case Off::Nothing:
+      return tones.empty();
+    case Off::LowestLouder:
+      return at(110.0, kWellOffDb);
+    case Off::FifthMissing:
+      return at(550.0, -10.0) && std::all_of(tones.begin(), tones.end(), [](const gaps::ToneOff& t) {
+               return t.frequency == 550.0 || t.errorDb > -10.0;
+             });
+    case Off::AllQuieter:
+      return tones.size() == 16 &&
+             std::all_of(tones.begin(), tones.end(), [](const gaps::ToneOff& t) { return t.errorDb < -kWellOffDb; });
+  }
+  return false;
+}
+
 TEST_P(RecordingJudgement, FindsTheFaultThatMakesItFail) {
-  const gaps::Verdict verdict = gaps::JudgeRecording(GetParam().recording(), kRecordedSeconds);
+  const RecordingCase& c = GetParam();
+  const gaps::Verdict verdict = gaps::JudgeRecording(c.recording(), kRecordedSeconds);
   const std::string faults = Joined(verdict.faults);
-  if (*GetParam().fault == '\0') {
+  if (!c.fault) {
     EXPECT_TRUE(verdict.Passed()) << faults << verdict.gaps.size() << " gaps";
-  } else {
-    EXPECT_FALSE(verdict.Passed());
-    EXPECT_NE(faults.find(GetParam().fault), std::string::npos) << faults;
+    return;
+  }
+  EXPECT_FALSE(verdict.Passed());
+  EXPECT_TRUE(verdict.Found(*c.fault)) << faults;
+  if (*c.fault == gaps::Fault::Levels) {
+    EXPECT_EQ(verdict.levelStretches, 3u) << faults;
+    EXPECT_EQ(verdict.levelStretchesOff, c.stretchesOff) << faults;
+    EXPECT_TRUE(TonesAre(verdict.firstTonesOff, c.tonesOff)) << faults;
   }
 }
 
+using gaps::Fault;
 INSTANTIATE_TEST_SUITE_P(
     Recordings, RecordingJudgement,
-    testing::Values(RecordingCase{"start_up_output", Clean, ""},
-                    RecordingCase{"empty", Empty, "the recording is 0.000 s long, 2.000 s asked"},
-                    RecordingCase{"silent", Silent, "in 3 of 3 half-second stretches"},
-                    RecordingCase{"three_quarters_of_the_length", ThreeQuarters, "1.500 s long, 2.000 s asked"},
-                    RecordingCase{"at_full_volume", FullVolume, "110 Hz left 12"},
-                    RecordingCase{"one_tone_missing", Gen5Silent, "550 Hz left"},
-                    RecordingCase{"ends_half_way", EndsHalfWay, "in 2 of 3 half-second stretches"}),
+    testing::Values(RecordingCase{"start_up_output", Clean, {}}, RecordingCase{"empty", Empty, Fault::Length},
+                    RecordingCase{"silent", Silent, Fault::Levels, 3, Off::AllQuieter},
+                    RecordingCase{"three_quarters_of_the_length", ThreeQuarters, Fault::Length},
+                    RecordingCase{"at_full_volume", FullVolume, Fault::Levels, 3, Off::LowestLouder},
+                    RecordingCase{"one_tone_missing", Gen5Silent, Fault::Levels, 3, Off::FifthMissing},
+                    RecordingCase{"ends_half_way", EndsHalfWay, Fault::Levels, 2, Off::AllQuieter}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What the recorder takes from the sink with the reference playing beside
@@ -237,8 +283,8 @@ TEST_F(GapDetector, WithTheReferenceTheServersLossesExcuseTheLengthTheyTook) {
   cut.resize(lossy.size());
   const gaps::Verdict unexcused = gaps::JudgeRecordingWithReference(cut, kRecordedSeconds);
   EXPECT_TRUE(unexcused.serverGaps.empty());
-  EXPECT_NE(Joined(unexcused.faults).find("the recording is 1.749 s long, 2.000 s asked"), std::string::npos)
-      << Joined(unexcused.faults);
+  EXPECT_TRUE(unexcused.Found(gaps::Fault::Length)) << Joined(unexcused.faults);
+  EXPECT_NEAR(unexcused.seconds, 1.749, 0.0005);
 }
 
 // A reference the recording does not hold as played tells nothing, and the
@@ -266,9 +312,7 @@ TEST_F(GapDetector, WithTheReferenceMissingOrNotAloneTheRecordingFails) {
     c.spoil(recording);
     const gaps::Verdict verdict = gaps::JudgeRecordingWithReference(recording, kRecordedSeconds);
     EXPECT_FALSE(verdict.Passed());
-    EXPECT_NE(Joined(verdict.faults).find("the reference (1000 Hz at 8000) is missing, off its level"),
-              std::string::npos)
-        << Joined(verdict.faults);
+    EXPECT_TRUE(verdict.Found(gaps::Fault::Reference)) << Joined(verdict.faults);
   }
 }
 

@@ -5,12 +5,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "ReferenceTone.h"
 #include "ToneMeasure.h"
 
 namespace gaps {
+
+bool Verdict::Found(Fault fault) const {
+  return std::find(faultKinds.begin(), faultKinds.end(), fault) != faultKinds.end();
+}
 
 namespace {
 
@@ -28,50 +31,59 @@ std::vector<double> ChannelStretch(std::span<const int16_t> samples, std::size_t
 
 double Seconds(std::size_t frames) { return double(frames) / tones::kRate; }
 
-// The tones of one stretch that are off their level, as "550 Hz left 0.0
-// (-inf dB), ..."; empty when every tone is at its level on both channels.
-std::string TonesOffLevel(std::span<const int16_t> samples, std::size_t firstFrame,
-                          const std::array<double, tones::kStartUpToneCount>& expected) {
+// The start-up tones of one stretch that are off their level; empty when
+// every tone is at its level on both channels.
+std::vector<ToneOff> TonesOffLevel(std::span<const int16_t> samples, std::size_t firstFrame,
+                                   const std::array<double, tones::kStartUpToneCount>& expected) {
   const auto frequencies = tones::StartUpFrequencies();
-  std::string off;
+  std::vector<ToneOff> off;
   for (std::size_t channel = 0; channel < kChannels; ++channel) {
     const std::vector<double> stretch = ChannelStretch(samples, kChannels, channel, firstFrame);
     for (std::size_t k = 0; k < frequencies.size(); ++k) {
       const double amplitude = tones::AmplitudeAt(stretch, frequencies[k]);
       const double errorDb = 20.0 * std::log10(amplitude / expected[k]);
       if (std::fabs(errorDb) <= kLevelToleranceDb) continue;  // also false for a tone that is not there at all
-      char item[80];
-      std::snprintf(item, sizeof item, "%s%.0f Hz %s %.1f (%+.2f dB)", off.empty() ? "" : ", ", frequencies[k],
-                    kChannelNames[channel], amplitude, errorDb);
-      off += item;
+      off.push_back({frequencies[k], channel, errorDb});
     }
   }
   return off;
 }
 
-// One fault line when some half-second stretch after the skipped start is
-// off by `off` (which says what is off in the stretch beginning at a frame,
-// or nothing): `what`, how many are off and what the first one holds. A
-// stretch that overlaps one of `unjudged` is left out.
-void JudgeStretches(std::size_t frames, std::span<const Gap> unjudged, const char* what,
-                    const std::function<std::string(std::size_t)>& off, Verdict& verdict) {
-  std::size_t stretches = 0, offStretches = 0;
-  std::string first;
-  for (std::size_t start = kSkippedFrames; start + tones::kWindowFrames <= frames; start += tones::kWindowFrames) {
-    if (OverlapsAny(Gap{start, start + tones::kWindowFrames - 1}, unjudged)) continue;
-    ++stretches;
-    const std::string found = off(start);
-    if (found.empty()) continue;
-    if (offStretches++ == 0) {
-      char at[48];
-      std::snprintf(at, sizeof at, "; the first, at %.2f s: ", Seconds(start));
-      first = at + found;
-    }
+// The tones off as "550 Hz left 0.0 (-inf dB), ...", with the level each
+// should have had less its error.
+std::string Described(const std::vector<ToneOff>& off, const std::array<double, tones::kStartUpToneCount>& expected) {
+  const auto frequencies = tones::StartUpFrequencies();
+  std::string text;
+  for (const ToneOff& tone : off) {
+    const auto k = static_cast<std::size_t>(std::find(frequencies.begin(), frequencies.end(), tone.frequency) -
+                                            frequencies.begin());
+    char item[80];
+    std::snprintf(item, sizeof item, "%s%.0f Hz %s %.1f (%+.2f dB)", text.empty() ? "" : ", ", tone.frequency,
+                  kChannelNames[tone.channel], expected[k] * std::pow(10.0, tone.errorDb / 20.0), tone.errorDb);
+    text += item;
   }
-  if (offStretches == 0) return;
+  return text;
+}
+
+// The half-second stretches after the skipped start that none of
+// `unjudged` overlaps, by their first frames.
+std::vector<std::size_t> JudgedStretches(std::size_t frames, std::span<const Gap> unjudged) {
+  std::vector<std::size_t> starts;
+  for (std::size_t start = kSkippedFrames; start + tones::kWindowFrames <= frames; start += tones::kWindowFrames) {
+    if (!OverlapsAny(Gap{start, start + tones::kWindowFrames - 1}, unjudged)) starts.push_back(start);
+  }
+  return starts;
+}
+
+// One fault line: `what`, how many of `stretches` are off and what the first
+// one off, at `firstOff`, holds.
+void AddStretchFault(Fault fault, const char* what, std::size_t offStretches, std::size_t stretches,
+                     std::size_t firstOff, const std::string& found, Verdict& verdict) {
   char line[256];
-  std::snprintf(line, sizeof line, "%s in %zu of %zu half-second stretches", what, offStretches, stretches);
-  verdict.faults.push_back(line + first);
+  std::snprintf(line, sizeof line, "%s in %zu of %zu half-second stretches; the first, at %.2f s: ", what,
+                offStretches, stretches, Seconds(firstOff));
+  verdict.faults.push_back(line + found);
+  verdict.faultKinds.push_back(fault);
 }
 
 // The start-up tones' levels; a stretch that holds one of the server's gaps
@@ -80,13 +92,25 @@ void JudgeLevels(std::span<const int16_t> samples, Verdict& verdict) {
   const std::size_t frames = samples.size() / kChannels;
   if (frames < kSkippedFrames + tones::kWindowFrames) {
     verdict.faults.push_back("no whole half-second stretch after the start to measure the tones in");
+    verdict.faultKinds.push_back(Fault::NothingToMeasure);
     return;
   }
   const auto expected = tones::StartUpLevels(tones::kStartUpMasterVolume);
+  std::size_t firstOff = 0;
+  for (const std::size_t start : JudgedStretches(frames, verdict.serverGaps)) {
+    ++verdict.levelStretches;
+    std::vector<ToneOff> off = TonesOffLevel(samples, start, expected);
+    if (off.empty()) continue;
+    if (verdict.levelStretchesOff++ == 0) {
+      firstOff = start;
+      verdict.firstTonesOff = std::move(off);
+    }
+  }
+  if (verdict.levelStretchesOff == 0) return;
   char what[96];
   std::snprintf(what, sizeof what, "start-up tones off their levels by more than %.1f dB", kLevelToleranceDb);
-  JudgeStretches(frames, verdict.serverGaps, what,
-                 [&](std::size_t start) { return TonesOffLevel(samples, start, expected); }, verdict);
+  AddStretchFault(Fault::Levels, what, verdict.levelStretchesOff, verdict.levelStretches, firstOff,
+                  Described(verdict.firstTonesOff, expected), verdict);
 }
 
 // What is off in the reference's stretch from `firstFrame`: its tone's level,
@@ -114,13 +138,24 @@ std::string ReferenceOffLevel(std::span<const int16_t> samples, std::size_t firs
 // the channel from the others) the program's own gaps would pass for the
 // server's. Stretches that hold one of its gaps are left out.
 void JudgeReference(std::span<const int16_t> samples, std::span<const Gap> referenceGaps, Verdict& verdict) {
+  std::size_t stretches = 0, offStretches = 0, firstOff = 0;
+  std::string found;
+  for (const std::size_t start : JudgedStretches(samples.size() / kReferencedChannels, referenceGaps)) {
+    ++stretches;
+    std::string off = ReferenceOffLevel(samples, start);
+    if (off.empty()) continue;
+    if (offStretches++ == 0) {
+      firstOff = start;
+      found = std::move(off);
+    }
+  }
+  if (offStretches == 0) return;
   char what[160];
   std::snprintf(what, sizeof what,
                 "the reference (%.0f Hz at %.0f) is missing, off its level by more than %.1f dB or not alone in its "
                 "channel",
                 kReferenceFrequency, kReferenceAmplitude, kLevelToleranceDb);
-  JudgeStretches(samples.size() / kReferencedChannels, referenceGaps, what,
-                 [&](std::size_t start) { return ReferenceOffLevel(samples, start); }, verdict);
+  AddStretchFault(Fault::Reference, what, offStretches, stretches, firstOff, found, verdict);
 }
 
 // A recording longer than asked, or shorter by more than the tolerance and
@@ -132,6 +167,7 @@ void JudgeLength(Verdict& verdict, double expectedSeconds) {
   char line[96];
   std::snprintf(line, sizeof line, "the recording is %.3f s long, %.3f s asked", verdict.seconds, expectedSeconds);
   verdict.faults.push_back(line);
+  verdict.faultKinds.push_back(Fault::Length);
 }
 
 void JudgeGaps(std::span<const int16_t> samples, Verdict& verdict) {

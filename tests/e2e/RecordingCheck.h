@@ -31,14 +31,37 @@ inline constexpr double kLengthToleranceSeconds = 0.2;
 inline constexpr double kServerLossSeconds = 0.05;
 inline constexpr double kLevelToleranceDb = 0.5;
 
+// What besides gaps fails a recording.
+enum class Fault {
+  Length,            // longer than asked, or shorter than the tolerances allow
+  NothingToMeasure,  // no whole stretch after the skipped start
+  Levels,            // start-up tones off their levels in some stretch
+  Reference,         // the reference missing, off its level or not alone
+};
+
+// A start-up tone off its level: its frequency, the channel (0 left, 1
+// right) and by how much, in dB (-inf for a tone that is not there).
+struct ToneOff {
+  double frequency = 0.0;
+  std::size_t channel = 0;
+  double errorDb = 0.0;
+};
+
 struct Verdict {
   std::vector<Gap> gaps;            // frames counted from the recording's start
   std::vector<Gap> serverGaps;      // the program's gaps the reference shared
   std::vector<Gap> referenceGaps;   // all of the reference's
   std::vector<std::string> faults;  // length and levels, one line each
+  std::vector<Fault> faultKinds;    // what each line of `faults` names
+  // For a Levels fault: how many stretches were judged and off, and the
+  // tones off in the first that was.
+  std::size_t levelStretches = 0;
+  std::size_t levelStretchesOff = 0;
+  std::vector<ToneOff> firstTonesOff;
   double seconds = 0.0;             // the recording's length
   double judgedSeconds = 0.0;       // what follows the skipped start
   bool Passed() const { return gaps.empty() && faults.empty(); }
+  bool Found(Fault fault) const;
 };
 
 // `samples` recorded for `expectedSeconds`, with the program's master volume
