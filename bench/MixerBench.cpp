@@ -1,11 +1,15 @@
 // The audio library: one second of the eight generator streams mixed, the
-// buffer a real device grants, and how long BASS_Free keeps its caller while
-// the device plays.
+// buffer a real device grants, how long BASS_Free keeps its caller while
+// the device plays, and what an output costs while its device is gone.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "GeneratorBank.h"
@@ -115,5 +119,47 @@ BENCHMARK(BM_FreeWhilePlaying)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The whole process's share of one core while the default output's device
+// is gone: the sound server's only sink is unloaded while it plays, and the
+// library waits for one (PulseAudio) or plays on the server's stand-in
+// output (PipeWire). The sink comes back afterwards. A spinning output takes
+// a whole core; the target is 1 %. Needs the private server of bench/run.sh
+// (its sink is unloaded and loaded again).
+void BM_CpuWhileTheDeviceIsGone(benchmark::State& state) {
+  std::atomic<int> calls{0};
+  if (!BASS_Init(-1, kRate, 0, nullptr, nullptr) ||
+      !BASS_ChannelPlay(BASS_StreamCreate(kRate, 2, 0, CountingProc, &calls), FALSE) ||
+      !polling::PollUntil([&] { return calls.load() >= 3; })) {
+    BASS_Free();
+    state.SkipWithError("the default device does not play (is bench/run.sh's server running?)");
+    return;
+  }
+  if (std::system("pactl unload-module module-null-sink") != 0) {
+    BASS_Free();
+    state.SkipWithError("no null sink to unload");
+    return;
+  }
+  double share = 0.0;
+  for (auto _ : state) {
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
+    share = (ProcessCpuSeconds() - cpuBefore) / wall.count();
+  }
+  state.counters["cpu_percent"] = 100.0 * share;
+  BASS_Free();
+  [[maybe_unused]] const int reloaded = std::system(
+      "pactl load-module module-null-sink sink_name=sinefold_test rate=48000 channels=2 >/dev/null && "
+      "pactl set-default-sink sinefold_test");
+}
+BENCHMARK(BM_CpuWhileTheDeviceIsGone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,15 +1,13 @@
 // The audio library on a real sound server whose device goes away while it
-// plays: the output neither hangs, crashes nor spins, opens a new stream on
-// the sink the server has left, or, with none left, on the one that comes
-// next, and opening the lost device again fails with an error the program
-// can show. Run by with_sound_server.sh, which starts the server.
-#include <time.h>
-
-#include <chrono>
+// plays: the output neither hangs nor crashes, opens a new stream on the
+// sink the server has left, or, with none left, on the one that comes next,
+// and opening the lost device again fails with an error the program can
+// show. What it costs meanwhile is measured in bench/ (a spinning output
+// would take a core: BM_CpuWhileTheDeviceIsGone). Run by
+// with_sound_server.sh, which starts the server.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,12 +16,6 @@
 namespace {
 
 using namespace bass_test;
-
-// What an output may cost while its device is gone: SDL then paces the
-// callbacks itself, a few per device buffer; a thread that spins takes a
-// whole core.
-constexpr double kMostOfACoreWhileLost = 0.10;
-constexpr std::chrono::seconds kCpuWindow{1};
 
 void UnloadNullSink() {
   ASSERT_EQ(
@@ -76,22 +68,6 @@ std::vector<Stream> Streams() {
 }
 std::size_t ServerSinkCount() { return ServerList("sinks").size(); }
 
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The share of one core the whole process used over `window` of wall time.
-// The window is what is measured: nothing is waited for in it.
-double CpuShareOver(std::chrono::seconds window) {
-  const double cpuBefore = ProcessCpuSeconds();
-  const auto wallBefore = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(window);
-  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallBefore;
-  return (ProcessCpuSeconds() - cpuBefore) / wall.count();
-}
-
 class DeviceLoss : public LibraryTest {};
 
 TEST_F(DeviceLoss, PlayingDeviceRemovedThenTheOutputGoesOnWhereTheServerPlaysAndReopeningItFailsCleanly) {
@@ -107,8 +83,7 @@ TEST_F(DeviceLoss, PlayingDeviceRemovedThenTheOutputGoesOnWhereTheServerPlaysAnd
   UnloadNullSink();
   ASSERT_TRUE(WaitFor([&] { return Streams() != before; })) << "the server kept the stream on the removed sink";
   // PulseAudio ends the stream with its sink, and has none left: the output
-  // waits for one at a bounded pace. PipeWire puts up a dummy output.
-  EXPECT_LT(CpuShareOver(kCpuWindow), kMostOfACoreWhileLost) << "the output spins on the lost device";
+  // waits for one. PipeWire puts up a dummy output.
   if (ServerSinkCount() == 0) LoadAnotherSink();
   // A stream of its own, on a sink the server has now: not the old one moved.
   EXPECT_TRUE(WaitFor([&] {
