@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 SECONDS_MEASURED=${1:-20}
 scripts/install-deps.sh
 scripts/build.sh >/dev/null
-source tests/e2e/sound_server.sh
+source tests/support/sound_server.sh
 APP_PID=
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh >/dev/null
-source tests/e2e/sound_server.sh
+source tests/support/sound_server.sh
 trap stop_sound_server EXIT
 start_sound_server
 

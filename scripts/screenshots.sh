@@ -8,11 +8,11 @@
 set -uo pipefail
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SOURCE/build}
-E2E=$SOURCE/tests/e2e
-# shellcheck source=../tests/e2e/sound_server.sh
-source "$E2E/sound_server.sh"
-# shellcheck source=../tests/e2e/program_run.sh
-source "$E2E/program_run.sh"
+SUPPORT=$SOURCE/tests/support
+# shellcheck source=../tests/support/sound_server.sh
+source "$SUPPORT/sound_server.sh"
+# shellcheck source=../tests/support/program_run.sh
+source "$SUPPORT/program_run.sh"
 LARGE_PID=
 trap '[ -n "$LARGE_PID" ] && kill "$LARGE_PID"; cleanup_program_run' EXIT
 

@@ -29,10 +29,10 @@ done
 "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' 2>/dev/null ||
   { echo "SKIP: AT-SPI for Python (python3-gi, gir1.2-atspi-2.0) is not installed"; exit 77; }
 
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 
 BUS_PIDS=()
 # The bus launcher starts the accessibility bus, and that bus the registry:

@@ -26,8 +26,8 @@ IDLE=$3
 BACKGROUND=$4
 BUSY=$5
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
 # The reference's channel: one that the program's stereo stream never reaches
 # and that the server carries from player to recorder untouched. PulseAudio
 # fills top-center from the front pair, so there it is aux0; PipeWire (0.3.65)
@@ -41,8 +41,8 @@ case "$SOUND_SERVER" in
 esac
 SINK_CHANNEL_MAP=front-left,front-right,$REFERENCE_CHANNEL
 
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 LOAD_PIDS=()
 REFERENCE_PID=
 stop_reference() {

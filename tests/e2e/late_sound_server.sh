@@ -9,8 +9,8 @@
 # usage: late_sound_server.sh TEST_BINARY [ARGUMENTS...]
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
 
 TEST_PID=
 cleanup() {

@@ -21,11 +21,11 @@ SINEFOLD=$2
 TONE_CHECK=$3
 SCREEN_CHECK=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
 
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 
 # No window manager runs, so the program's top-level windows are the root
 # window's children: its main window, named "Sinefold ...", and its message

@@ -10,10 +10,10 @@ set -uo pipefail
 SINEFOLD=$1
 TONE_CHECK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 SECOND_KEEPALIVE_PID=
 stop_second_reader() { [ -n "$SECOND_KEEPALIVE_PID" ] && kill "$SECOND_KEEPALIVE_PID" 2>/dev/null; }
 trap 'stop_second_reader; cleanup_program_run' EXIT

@@ -23,8 +23,8 @@
 #        STANDIN_MODE=dies|turned-down|stalls|server-stalls STANDIN_PROGRAM=PATH/TO/sinefold standin_program.sh
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
 
 program=$$
 # A recording has begun (a reader besides the keep-alive one is on the

@@ -8,10 +8,10 @@
 set -uo pipefail
 SINEFOLD=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 
 start_sound_server || fail "could not start the sound server"
 start_program "$SINEFOLD"

@@ -23,10 +23,10 @@ done
 compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
   { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
 
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
-# shellcheck source=program_run.sh
-source "$HERE/program_run.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
+# shellcheck source=../support/program_run.sh
+source "$HERE/../support/program_run.sh"
 
 WESTON_PID=
 stop_compositor() {

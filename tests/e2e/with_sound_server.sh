@@ -3,8 +3,8 @@
 # stops them again afterwards. The command's exit code is returned.
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=sound_server.sh
-source "$HERE/sound_server.sh"
+# shellcheck source=../support/sound_server.sh
+source "$HERE/../support/sound_server.sh"
 trap stop_sound_server EXIT
 start_sound_server || exit 1
 "$@"

@@ -2,7 +2,7 @@
 # The program as the package installs it: the package made by
 # scripts/package.sh, unpacked into a scratch root (never installed into the
 # system), started from there under a private X server and sound server (see
-# tests/e2e/sound_server.sh). It must play the eight start-up tones at their
+# tests/support/sound_server.sh). It must play the eight start-up tones at their
 # level, with the packaged audio library loaded and no other libbass.so, and
 # end cleanly on SIGTERM.
 #
@@ -13,14 +13,14 @@ BUILD=$(cd "$2" && pwd)
 # shellcheck disable=SC2034  # expect_sound (program_run.sh) runs it
 TONE_CHECK=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
-E2E=$HERE/../e2e
+SUPPORT=$HERE/../support
 # shellcheck source=package_tools.sh
 source "$HERE/package_tools.sh"
 require_tools "${PACKAGE_TOOLS[@]}"
-# shellcheck source=../e2e/sound_server.sh
-source "$E2E/sound_server.sh"
-# shellcheck source=../e2e/program_run.sh
-source "$E2E/program_run.sh"
+# shellcheck source=../support/sound_server.sh
+source "$SUPPORT/sound_server.sh"
+# shellcheck source=../support/program_run.sh
+source "$SUPPORT/program_run.sh"
 
 make_package "$PACKAGE_SH" "$BUILD" "$WORK/out" || fail "package.sh made no package"
 ROOT=$WORK/root
