@@ -72,7 +72,7 @@ BOOL Succeed() {
 // BASS_ERROR_RESOURCES. Each body leaves the library as it was when it
 // throws.
 template <class Body>
-auto Guarded(Body body) noexcept -> decltype(body()) {
+auto WithoutThrowing(Body body) noexcept -> decltype(body()) {
   try {
     return body();
   } catch (...) {
@@ -192,7 +192,7 @@ DWORD BASS_GetVersion(void) noexcept {
 
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
   if (info == nullptr) return Fail(BASS_ERROR_PARAM);
-  return Guarded([&] {
+  return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
     FinishClosing(lib);
@@ -211,7 +211,7 @@ BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
 }
 
 BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, void* /*clsid*/) noexcept {
-  return Guarded([&] {
+  return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
     if (const int error = CheckInit(lib, freq); error != BASS_OK) return Fail(error);
@@ -228,7 +228,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, void* 
 }
 
 BOOL BASS_Free(void) noexcept {
-  return Guarded([] {
+  return WithoutThrowing([] {
     Library& lib = Lib();
     // Joined after the lock is given back: the watch may be waiting for it.
     std::unique_ptr<bass::OutputWatch> endedWatch;
@@ -254,7 +254,7 @@ BOOL BASS_Free(void) noexcept {
 }
 
 HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD /*flags*/, STREAMPROC* proc, void* user) noexcept {
-  return Guarded([&]() -> HSTREAM {
+  return WithoutThrowing([&]() -> HSTREAM {
     Library& lib = Lib();
     std::lock_guard guard(lib.mixerLock);
     if (lib.kind == OutputKind::None) return Fail(BASS_ERROR_INIT);
@@ -268,7 +268,7 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD /*flags*/, STREAMPROC* 
 }
 
 static BOOL SetPlaying(DWORD handle, bool playing) noexcept {
-  return Guarded([&] {
+  return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.mixerLock);
     if (!lib.mixer.SetPlaying(handle, playing)) return Fail(BASS_ERROR_HANDLE);
@@ -282,7 +282,7 @@ BOOL BASS_ChannelStop(DWORD handle) noexcept { return SetPlaying(handle, false);
 
 BOOL BASS_SetVolume(float volume) noexcept {
   if (!(volume >= 0.0f && volume <= 1.0f)) return Fail(BASS_ERROR_PARAM);  // NaN fails here too
-  return Guarded([&] {
+  return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.mixerLock);
     // Kept without an output too: the next one plays at it, so a change
@@ -296,7 +296,7 @@ BOOL BASS_SetVolume(float volume) noexcept {
 int BASS_ErrorGetCode(void) noexcept { return lastError; }
 
 BOOL BASS_OfflineInit(DWORD freq) noexcept {
-  return Guarded([&] {
+  return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
     if (const int error = CheckInit(lib, freq); error != BASS_OK) return Fail(error);
@@ -316,7 +316,7 @@ BOOL BASS_OfflineRender(int16_t* out, DWORD frames) noexcept {
 }
 
 DWORD BASS_OutputBufferFrames(void) noexcept {
-  return Guarded([]() -> DWORD {
+  return WithoutThrowing([]() -> DWORD {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
     Succeed();

@@ -31,7 +31,7 @@ HSTREAM Mixer::Create(uint32_t channels, STREAMPROC* proc, void* user) {
     slot.proc = proc;
     slot.user = user;
     slot.channels = channels;
-    neverPlayed_ |= BitOf(index);
+    neverStarted_ |= BitOf(index);
     const HSTREAM handle = (serial_ << kSlotBits) | static_cast<HSTREAM>(index);
     slot.handle.store(handle, std::memory_order_release);
     return handle;
@@ -54,25 +54,25 @@ bool Mixer::SetPlaying(HSTREAM handle, bool playing) {
     held_ &= ~bit;
   } else {
     requested_ |= bit;
-    if (neverPlayed_ & bit) {
-      neverPlayed_ &= ~bit;
+    if (neverStarted_ & bit) {
+      neverStarted_ &= ~bit;
       held_ |= bit;
     }
   }
-  if (neverPlayed_ == 0) held_ = 0;  // the set is complete: it starts now
+  if (neverStarted_ == 0) held_ = 0;  // the set is complete: it starts now
   Publish();
   // Counted after the publication: a renderer that sees the count also sees
-  // the stream waiting.
+  // the stream held.
   if (held_ & bit) heldStarts_.fetch_add(1, std::memory_order_release);
   return true;
 }
 
 // The playing streams go out in one store, so a renderer never sees part of
 // a set. Playing is stored first: a renderer that sees a stream no longer
-// waiting then also sees it playing.
+// held then also sees it playing.
 void Mixer::Publish() {
   playing_.store(requested_ & ~held_, std::memory_order_release);
-  waiting_.store(held_, std::memory_order_release);
+  publishedHeld_.store(held_, std::memory_order_release);
 }
 
 void Mixer::ReleaseAll() {
@@ -83,10 +83,10 @@ void Mixer::ReleaseAll() {
     slot.channels = 0;
   }
   requested_ = 0;
-  neverPlayed_ = 0;
+  neverStarted_ = 0;
   held_ = 0;
   Publish();
-  lastWaiting_ = 0;
+  lastHeld_ = 0;
   released_ = 0;
 }
 
@@ -110,16 +110,16 @@ void Mixer::RenderBlock(int16_t* out, uint32_t frames, SlotMask streams) noexcep
 
 // The streams of this render call: those playing, and the held ones that
 // waited through the whole of the last call with no start after theirs. A
-// stream published as waiting while the count was read is seen new at this
+// stream published as held while the count was read is seen new at this
 // call and counted at the next, so it waits one call more, never less.
 SlotMask Mixer::StreamsToRender() noexcept {
   const uint32_t heldStarts = heldStarts_.load(std::memory_order_acquire);
-  const SlotMask waiting = waiting_.load(std::memory_order_acquire);
+  const SlotMask held = publishedHeld_.load(std::memory_order_acquire);
   const SlotMask playing = playing_.load(std::memory_order_acquire);
-  if (heldStarts == lastHeldStarts_) released_ |= waiting & lastWaiting_;
-  released_ &= waiting;
+  if (heldStarts == lastHeldStarts_) released_ |= held & lastHeld_;
+  released_ &= held;
   lastHeldStarts_ = heldStarts;
-  lastWaiting_ = waiting;
+  lastHeld_ = held;
   return playing | released_;
 }
 

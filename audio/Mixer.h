@@ -10,9 +10,10 @@
 // Streams created together start together. The output runs while a caller
 // creates its streams and starts them one call at a time, so a block could
 // fall between two starts and the streams would begin a block apart, out of
-// the phase relation the caller set up. A stream that has never played is
-// therefore held while any stream created with it has not been started yet;
-// the set is then published in one store and begins on one frame. The hold
+// the phase relation the caller set up. A stream's first start is therefore
+// held while any stream that was created has never been started (the set
+// being started); once none is left, the set is published in one store and
+// begins on one frame. The hold
 // lasts only while starts keep coming: a held stream plays from the first
 // render call before which a whole call went by with no new start, so a
 // start beside a stream that is never started is late by one device buffer
@@ -81,19 +82,20 @@ class Mixer {
   std::atomic<float> volume_{1.0f};
   uint32_t serial_ = 0;
   // Control thread: what callers asked to play, the streams created and
-  // never started, and the first starts held until their set is complete.
+  // never started, and the first starts held until none of those is left.
   SlotMask requested_ = 0;
-  SlotMask neverPlayed_ = 0;
+  SlotMask neverStarted_ = 0;
   SlotMask held_ = 0;
-  // What the renderer sees: the streams that play, the held ones, and how
-  // many held starts there have been.
+  // The renderer's view of the control thread's state: the streams that
+  // play, `held_` as last published, and how many held starts there have
+  // been.
   std::atomic<SlotMask> playing_{0};
-  std::atomic<SlotMask> waiting_{0};
+  std::atomic<SlotMask> publishedHeld_{0};
   std::atomic<uint32_t> heldStarts_{0};
   // Audio thread only: what the last render call saw, and the held streams
   // it plays on its own since their burst of starts ended.
   uint32_t lastHeldStarts_ = 0;
-  SlotMask lastWaiting_ = 0;
+  SlotMask lastHeld_ = 0;
   SlotMask released_ = 0;
   std::array<int16_t, kBufferFrames * kOutputChannels> streamBlock_{};
   std::array<float, kBufferFrames * kOutputChannels> mixBlock_{};

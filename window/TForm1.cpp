@@ -114,7 +114,7 @@ constexpr std::array<GeneratorHandlers, kGeneratorCount> kGeneratorHandlers{{
 // The double the bank stores for a spin box value. A value beyond the double
 // range cannot be stored: the runtime's overflow error, which ends the
 // handler and is shown by the guard it is bound through.
-double StoredFrequency(long double value) {
+double StoredFrequencyOrOverflowError(long double value) {
   const std::optional<double> stored = StorableFrequency(value);
   if (!stored) throw std::overflow_error(kFrequencyOverflowMessage);
   return *stored;
@@ -351,7 +351,7 @@ void TForm1::FocusFirstControl() {
 void TForm1::FrequencyChanged(int generator) {
   const TGeneratorControls& controls = Generators[static_cast<std::size_t>(generator - 1)];
   GeneratorState& state = GeneratorBank[static_cast<std::size_t>(generator - 1)];
-  state.Frequency.store(StoredFrequency(controls.seFreq->FloatValue()), kRelaxed);
+  state.Frequency.store(StoredFrequencyOrOverflowError(controls.seFreq->FloatValue()), kRelaxed);
   state.Phase.store(+0.0, kRelaxed);
   RefreshPreview();
 }
