@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ToneMeasure.h"
+
 namespace gaps {
 
 namespace {
 
-constexpr std::size_t kChannels = 2;
+constexpr std::size_t kChannels = tones::kProgramChannels;
 
 bool Departs(std::span<const int16_t> samples, std::size_t frame) {
   for (std::size_t c = 0; c < kChannels; ++c) {

@@ -17,7 +17,7 @@ bool Verdict::Found(Fault fault) const {
 
 namespace {
 
-constexpr std::size_t kChannels = 2;
+constexpr std::size_t kChannels = tones::kProgramChannels;
 constexpr std::array<const char*, kChannels> kChannelNames{"left", "right"};
 
 // One half-second stretch of one channel of a recording of `channels`

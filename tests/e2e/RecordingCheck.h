@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "GapDetector.h"
+#include "ToneMeasure.h"
 
 namespace gaps {
 
-// The recorder's start may hand over what the monitor held before it
-// (silence or a partial block), which is the recorder's doing, not the
-// program's: this much of the start is not judged.
-inline constexpr std::size_t kSkippedFrames = 12000;  // 0.25 s
+inline constexpr std::size_t kSkippedFrames = tones::kRecorderStartFrames;
 // A recording timed by the caller comes out a few milliseconds short of
 // what was asked; a recorder or sink that stalled loses far more.
 inline constexpr double kLengthToleranceSeconds = 0.2;
@@ -29,7 +27,7 @@ inline constexpr double kLengthToleranceSeconds = 0.2;
 // recording made with the reference may be this much shorter again per such
 // loss.
 inline constexpr double kServerLossSeconds = 0.05;
-inline constexpr double kLevelToleranceDb = 0.5;
+inline constexpr double kLevelToleranceDb = tones::kLevelToleranceDb;
 
 // What besides gaps fails a recording.
 enum class Fault {

@@ -34,14 +34,14 @@
 namespace {
 
 using tones::AmplitudeAt;
+using tones::kLevelToleranceDb;
 using tones::kWindowFrames;
 
-constexpr std::size_t kSkipFrames = 9600;  // 0.2 s: the recorder's start
+constexpr std::size_t kSkipFrames = tones::kRecorderStartFrames;
 constexpr std::size_t kWindowStep = 4800;
 constexpr double kMinToneAmplitude = 1000.0;  // a quiet tone is still 3277 (16384 at 20 % volume)
 constexpr double kMaxAbsentAmplitude = 30.0;  // -40 dB below that
 constexpr int kMaxSilentSample = 0;
-constexpr double kLevelToleranceDb = 0.5;
 constexpr double kFrequencyTolerance = 0.1;  // Hz
 constexpr double kPeakSearchSpan = 1.5;      // Hz either side: inside the main lobe of a 2 Hz bin
 

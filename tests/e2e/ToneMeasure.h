@@ -18,6 +18,16 @@ inline constexpr double kStartUpBaseFrequency = 110.0;  // tone k plays k times 
 inline constexpr double kStartUpLevel = 16384.0;
 inline constexpr double kStartUpMasterVolume = 0.5;
 
+// What every check of a recording shares. The recorder's start may hand
+// over what the sink's monitor held before it (silence or a partial block),
+// which is the recorder's doing, not the program's: this much of the start
+// is not judged.
+inline constexpr std::size_t kRecorderStartFrames = 12000;  // 0.25 s
+// How far a tone's level may be from what it should be.
+inline constexpr double kLevelToleranceDb = 0.5;
+// The program plays stereo.
+inline constexpr std::size_t kProgramChannels = 2;
+
 // 110, 220, ... 880 Hz.
 std::array<double, kStartUpToneCount> StartUpFrequencies();
 
