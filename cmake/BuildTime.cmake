@@ -141,8 +141,18 @@ function(sinefold_speed_up_build)
       set(line_tables_only TRUE)
       target_compile_options(${target} PRIVATE -g1)
     endif()
+    # The test code compiles fastest at -O0 under the sanitizers (a third
+    # of the time -O1 takes there) and at -O1 otherwise (a quarter below
+    # -O2, and below -O0 too). The proof of the fill routine runs 10^8
+    # values and keeps the program's optimisation.
+    set(optimisation "")
     if(is_test_code AND NOT SINEFOLD_SANITIZER STREQUAL "")
-      target_compile_options(${target} PRIVATE -O0)
+      set(optimisation -O0)
+    elseif(is_test_code AND NOT target STREQUAL "engine_fill_proof")
+      set(optimisation -O1)
+    endif()
+    if(optimisation)
+      target_compile_options(${target} PRIVATE ${optimisation})
     endif()
     sinefold_pch_kind(${target} kind)
     if(kind STREQUAL "")
@@ -158,6 +168,8 @@ function(sinefold_speed_up_build)
     # per-folder macros (qt_test_input in tests/CMakeLists.txt), so they
     # share one.
     get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    # Nor one made at another optimisation level (GCC 12 crashed on that).
+    list(APPEND definitions "${optimisation}")
     get_target_property(direct_links ${target} LINK_LIBRARIES)
     foreach(library IN LISTS direct_links)
       if(library MATCHES "^PkgConfig::" AND TARGET ${library})
