@@ -9,6 +9,23 @@ scripts/install-deps.sh
 scripts/build.sh
 
 jobs=$(nproc)
+# The fuzz run starts now and works beside the sanitizer builds, at a lower
+# priority: it only needs a core for its 30 s, and the builds take a few
+# minutes. Its result is read before the suite, which must run alone.
+echo "== fuzzing the number parser for 30 s, beside the sanitizer builds"
+fuzz() {
+  # clang and MPFR come with scripts/install-deps.sh; the fuzz run is never
+  # skipped. New inputs go to build-fuzz/corpus, the seeds stay in the tree.
+  cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
+    cmake --build build-fuzz >build-fuzz/build.log 2>&1 && mkdir -p build-fuzz/corpus &&
+    build-fuzz/number_syntax_fuzz -max_total_time=30 -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus \
+      >build-fuzz/fuzz.log 2>&1
+}
+nice -n 10 bash -c "$(declare -f fuzz); fuzz" &
+fuzz_pid=$!
+# Not left running when a step below fails.
+trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
+
 # The thread sanitizer takes the code that shares data with the audio thread;
 # the address and undefined behaviour sanitizers take the widgets and the
 # window as well. There `all` is the test programs alone (cmake/BuildTime.cmake).
@@ -25,15 +42,10 @@ for sanitizer in thread address; do
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
 
-# clang and MPFR come with scripts/install-deps.sh; the fuzz run is never
-# skipped. New inputs go to build-fuzz/corpus, the seeds stay in the tree.
-echo "== fuzzing the number parser for 30 s"
-cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz
-mkdir -p build-fuzz/corpus
-if ! build-fuzz/number_syntax_fuzz -max_total_time=30 -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus \
-    >build-fuzz/fuzz.log 2>&1; then
-  tail -40 build-fuzz/fuzz.log
+echo "== the fuzz run"
+if ! wait "$fuzz_pid"; then
+  cat build-fuzz/build.log 2>/dev/null
+  tail -40 build-fuzz/fuzz.log 2>/dev/null
   exit 1
 fi
 tail -1 build-fuzz/fuzz.log
