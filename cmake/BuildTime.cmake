@@ -27,9 +27,6 @@ set(SINEFOLD_PCH_GTEST_HEADERS <gtest/gtest.h>)
 # A precompiled header costs about three files' worth of headers to make: a
 # target with fewer files makes none (it still reuses one that fits).
 set(SINEFOLD_PCH_MIN_SOURCES 3)
-# A test program's executable name ends so; in a sanitizer build only these
-# (and what they link or depend on) are built.
-set(SINEFOLD_TEST_PROGRAM_SUFFIX "_tests")
 
 # Every target defined in `dir` and the folders below it.
 function(sinefold_targets_below dir out)
@@ -124,8 +121,10 @@ function(sinefold_speed_up_build)
     if(type STREQUAL "INTERFACE_LIBRARY")
       continue()
     endif()
-    if(NOT SINEFOLD_SANITIZER STREQUAL "" AND NOT (type STREQUAL "EXECUTABLE" AND target MATCHES
-                                                    "${SINEFOLD_TEST_PROGRAM_SUFFIX}$"))
+    # In a sanitizer build only the test programs (sinefold_test_program)
+    # and what they need are built.
+    get_target_property(test_program ${target} SINEFOLD_TEST_PROGRAM)
+    if(NOT SINEFOLD_SANITIZER STREQUAL "" AND NOT test_program)
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     if(type STREQUAL "UTILITY")
