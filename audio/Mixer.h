@@ -13,11 +13,10 @@
 // the phase relation the caller set up. A stream's first start is therefore
 // held while any stream that was created has never been started (the set
 // being started); once none is left, the set is published in one store and
-// begins on one frame. The hold
-// lasts only while starts keep coming: a held stream plays from the first
-// render call before which a whole call went by with no new start, so a
-// start beside a stream that is never started is late by one device buffer
-// at most, at any rate.
+// begins on one frame. The hold lasts only while starts keep coming: a held
+// stream plays from the first render call before which a whole call went by
+// with no new start, so a start beside a stream that is never started is
+// late by one device buffer at most, at any rate.
 #pragma once
 
 #include <array>

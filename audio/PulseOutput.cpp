@@ -153,10 +153,7 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
         pa_threaded_mainloop_signal(listed.loop, 0);
       },
       &listing);
-  if (operation == nullptr) return false;
-  const bool answered = connection.WaitFor([&listing] { return listing.done; });
-  if (!answered) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
+  const bool answered = connection.Await(operation, [&listing] { return listing.done; });
   if (listing.outOfMemory) throw std::bad_alloc();
   if (!answered || listing.failed) return false;
   sinks = std::move(listing.sinks);
@@ -181,15 +178,18 @@ std::string PulseOutput::ServerName() {
       connection_.Context(),
       [](pa_context*, const pa_server_info* info, void* data) {
         auto& self = *static_cast<Asked*>(data);
-        if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
+        // Nothing may be thrown through libpulse's C frames; a name that
+        // does not fit in memory is left empty, and the default target
+        // taken.
+        try {
+          if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
+        } catch (const std::bad_alloc&) {
+        }
         self.done = true;
         pa_threaded_mainloop_signal(self.loop, 0);
       },
       &asked);
-  if (operation == nullptr) return {};
-  const bool answered = connection_.WaitFor([&asked] { return asked.done; });
-  if (!answered) pa_operation_cancel(operation);
-  pa_operation_unref(operation);
+  connection_.Await(operation, [&asked] { return asked.done; });
   return asked.name;
 }
 

@@ -76,6 +76,17 @@ class PulseConnection {
     }
     return true;
   }
+  // Waits for `operation` (null when libpulse could not start it) until
+  // `done` holds, as WaitFor does, cancels it if that does not come, and
+  // lets it go; false when it did not come.
+  template <class Done>
+  bool Await(pa_operation* operation, Done done) {
+    if (operation == nullptr) return false;
+    const bool answered = WaitFor(done);
+    if (!answered) pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    return answered;
+  }
   // The connection ended after it was made (the server went away).
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
 

@@ -70,8 +70,8 @@ typedef DWORD HSTREAM; /* 0 is never a valid handle */
 /* The real-time priority (SCHED_FIFO) of an SDL output's thread where the
  * system grants real-time scheduling to the process: below every thread of
  * a sound server (PulseAudio's run at 5, PipeWire's at 20 and above), so
- * that a client never holds up the server it feeds. Where it is refused the thread
- * keeps normal scheduling. */
+ * that a client never holds up the server it feeds. Where it is refused
+ * the thread keeps normal scheduling. */
 #define BASS_THREAD_PRIORITY 4
 
 /* Error codes, one for each kind of failure. */
@@ -113,11 +113,11 @@ BASSAPI BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info) BASS_NOEXCE
  * `window` is the caller's main window, unused on this platform. Where a
  * sound server answers the PulseAudio protocol (PulseAudio, or PipeWire
  * through pipewire-pulse) and SDL_AUDIODRIVER names no driver, the output is
- * a stream of that server's with a 20 ms queue, fed from a thread with
- * normal scheduling; otherwise SDL's, with a device buffer of 256 frames
- * under a 20 ms server queue, fed from a thread with real-time scheduling
- * at BASS_THREAD_PRIORITY where the system grants it (see docs/decisions.md
- * for how they were chosen).
+ * a stream of that server's with a queue of at most 25 ms as the server
+ * reports it, fed from a thread with normal scheduling; otherwise SDL's,
+ * with a device buffer of 256 frames under a 20 ms server queue, fed from a
+ * thread with real-time scheduling at BASS_THREAD_PRIORITY where the system
+ * grants it (see docs/decisions.md for how they were chosen).
  * It plays at the volume last handed to BASS_SetVolume. A rate outside
  * BASS_FREQ_MIN..BASS_FREQ_MAX fails with BASS_ERROR_FREQ. When a system
  * device cannot be opened while the sound system runs on a fallback driver

@@ -8,6 +8,7 @@
 
 #include "Alerts.h"
 #include "ProgramCursors.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ void ReportUncaughtError(const QString& message) {
   QTimer::singleShot(0, qApp, [message] {
     // Whether the box opens or fails to, the next error of its text opens
     // one again.
-    struct Dismissed {
-      const QString& message;
-      ~Dismissed() { ErrorBoxesPending().remove(message); }
-    } dismissed{message};
+    const ScopeExit dismissed([&message] { ErrorBoxesPending().remove(message); });
     ShowErrorBox(message);
   });
 }

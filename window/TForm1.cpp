@@ -11,6 +11,7 @@
 #include "Alerts.h"
 #include "Application.h"
 #include "RegionalSettings.h"
+#include "ScopeExit.h"
 #include "SteadyLook.h"
 #include "TAdvSpinEdit.h"
 #include "TAdvToolButton.h"
@@ -410,25 +411,15 @@ void TForm1::sbChartSamplesCntChange(QObject* /*Sender*/) {
 // every action catches up with the final one. The chart's own hold gathers
 // the series' repaint requests (each Clear asks for one) into one.
 void TForm1::RefreshPreview() {
+  Chart1->BeginUpdate();
+  for (TFastLineSeries* series : Series) series->BeginUpdate();
   // The brackets close however the computation ends: one left open after a
   // failure (memory for the preview running out) would hold every later
   // repaint, and the chart would stop following the controls.
-  class UpdateBrackets {
-   public:
-    explicit UpdateBrackets(TForm1& form) : form_(form) {
-      form_.Chart1->BeginUpdate();
-      for (TFastLineSeries* series : form_.Series) series->BeginUpdate();
-    }
-    ~UpdateBrackets() {
-      for (TFastLineSeries* series : form_.Series) series->EndUpdate();
-      form_.Chart1->EndUpdate();
-    }
-    UpdateBrackets(const UpdateBrackets&) = delete;
-    UpdateBrackets& operator=(const UpdateBrackets&) = delete;
-
-   private:
-    TForm1& form_;
-  } brackets(*this);
+  const ScopeExit closeBrackets([this] {
+    for (TFastLineSeries* series : Series) series->EndUpdate();
+    Chart1->EndUpdate();
+  });
   for (TFastLineSeries* series : Series) series->Clear();
   const int32_t n = sbChartSamplesCnt->Position();
   FPreview.Compute(GeneratorBank, n, [this](std::size_t trace, PreviewPoint point) {

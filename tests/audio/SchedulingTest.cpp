@@ -32,8 +32,6 @@ bool SystemGrantsRealTime() {
 // PulseAudio runs its own threads at 5; a client must stay below.
 static_assert(BASS_THREAD_PRIORITY > 0 && BASS_THREAD_PRIORITY < 5);
 
-bool IsRealTime(const ThreadScheduling& t) { return t.policy == SCHED_FIFO || t.policy == SCHED_RR; }
-
 // The highest real-time priority among the threads of the sound server the
 // test runs beside (PipeWire's, else PulseAudio's or pipewire-pulse's
 // process, as sound_server.sh exports them); 0 when none runs real-time, -1
@@ -74,8 +72,11 @@ TEST_F(Scheduling, DeviceThreadRunsRealTimeBelowTheSoundServerAndTheOpenerStaysA
   EXPECT_EQ(realTime[0].policy, SCHED_FIFO);
   EXPECT_EQ(realTime[0].realTimePriority, BASS_THREAD_PRIORITY);
   const int server = ServerRealTimePriority();
-  if (server > 0) EXPECT_LT(realTime[0].realTimePriority, server) << "the device thread would hold up the server";
-  if (server == 0) ADD_FAILURE() << "the sound server runs without real-time threads, where this test has them";
+  if (server > 0) {
+    EXPECT_LT(realTime[0].realTimePriority, server) << "the device thread would hold up the server";
+  } else if (server == 0) {
+    ADD_FAILURE() << "the sound server runs without real-time threads, where this test has them";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sched.h>
 
 #include <fstream>
 #include <ostream>
@@ -18,6 +19,8 @@ struct ThreadScheduling {
   int realTimePriority = -1;
   int nice = 0;
 };
+
+inline bool IsRealTime(const ThreadScheduling& t) { return t.policy == SCHED_FIFO || t.policy == SCHED_RR; }
 
 inline void PrintTo(const ThreadScheduling& s, std::ostream* out) {
   *out << "policy " << s.policy << ", real-time priority " << s.realTimePriority << ", nice " << s.nice;

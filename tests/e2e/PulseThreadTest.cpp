@@ -41,8 +41,7 @@ TEST_F(PulseThread, FeedsTheServerWithoutRealTimeAheadOfTheDesktopAndTheOpenerSt
 
   EXPECT_EQ(OwnNice(), openerNice);
   const std::vector<ThreadScheduling> threads = AllThreads();
-  EXPECT_TRUE(std::none_of(threads.begin(), threads.end(),
-                           [](const ThreadScheduling& t) { return t.policy == SCHED_FIFO || t.policy == SCHED_RR; }))
+  EXPECT_TRUE(std::none_of(threads.begin(), threads.end(), IsRealTime))
       << "a thread runs with a real-time policy";
   const auto feeding = std::count_if(threads.begin(), threads.end(),
                                      [](const ThreadScheduling& t) { return t.nice == kFeedingNice; });

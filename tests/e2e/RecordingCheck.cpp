@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "ReferenceTone.h"
 #include "ToneMeasure.h"
@@ -75,6 +76,29 @@ std::vector<std::size_t> JudgedStretches(std::size_t frames, std::span<const Gap
   return starts;
 }
 
+// The stretches from `starts` judged by `judge`, which says what is off in
+// the stretch from a frame (a container, empty when nothing is): how many
+// were judged, how many were off, and the first one off and where.
+template <class Found>
+struct StretchCount {
+  std::size_t judged = 0;
+  std::size_t off = 0;
+  std::size_t firstOffAt = 0;
+  Found firstOff{};
+};
+template <class Judge>
+auto CountStretches(const std::vector<std::size_t>& starts, Judge judge) {
+  StretchCount<decltype(judge(std::size_t{0}))> count;
+  for (const std::size_t start : starts) {
+    ++count.judged;
+    auto found = judge(start);
+    if (found.empty() || count.off++ > 0) continue;
+    count.firstOffAt = start;
+    count.firstOff = std::move(found);
+  }
+  return count;
+}
+
 // One fault line: `what`, how many of `stretches` are off and what the first
 // one off, at `firstOff`, holds.
 void AddStretchFault(Fault fault, const char* what, std::size_t offStretches, std::size_t stretches,
@@ -96,20 +120,15 @@ void JudgeLevels(std::span<const int16_t> samples, Verdict& verdict) {
     return;
   }
   const auto expected = tones::StartUpLevels(tones::kStartUpMasterVolume);
-  std::size_t firstOff = 0;
-  for (const std::size_t start : JudgedStretches(frames, verdict.serverGaps)) {
-    ++verdict.levelStretches;
-    std::vector<ToneOff> off = TonesOffLevel(samples, start, expected);
-    if (off.empty()) continue;
-    if (verdict.levelStretchesOff++ == 0) {
-      firstOff = start;
-      verdict.firstTonesOff = std::move(off);
-    }
-  }
-  if (verdict.levelStretchesOff == 0) return;
+  auto count = CountStretches(JudgedStretches(frames, verdict.serverGaps),
+                              [&](std::size_t start) { return TonesOffLevel(samples, start, expected); });
+  verdict.levelStretches = count.judged;
+  verdict.levelStretchesOff = count.off;
+  verdict.firstTonesOff = std::move(count.firstOff);
+  if (count.off == 0) return;
   char what[96];
   std::snprintf(what, sizeof what, "start-up tones off their levels by more than %.1f dB", kLevelToleranceDb);
-  AddStretchFault(Fault::Levels, what, verdict.levelStretchesOff, verdict.levelStretches, firstOff,
+  AddStretchFault(Fault::Levels, what, count.off, count.judged, count.firstOffAt,
                   Described(verdict.firstTonesOff, expected), verdict);
 }
 
@@ -138,24 +157,15 @@ std::string ReferenceOffLevel(std::span<const int16_t> samples, std::size_t firs
 // the channel from the others) the program's own gaps would pass for the
 // server's. Stretches that hold one of its gaps are left out.
 void JudgeReference(std::span<const int16_t> samples, std::span<const Gap> referenceGaps, Verdict& verdict) {
-  std::size_t stretches = 0, offStretches = 0, firstOff = 0;
-  std::string found;
-  for (const std::size_t start : JudgedStretches(samples.size() / kReferencedChannels, referenceGaps)) {
-    ++stretches;
-    std::string off = ReferenceOffLevel(samples, start);
-    if (off.empty()) continue;
-    if (offStretches++ == 0) {
-      firstOff = start;
-      found = std::move(off);
-    }
-  }
-  if (offStretches == 0) return;
+  const auto count = CountStretches(JudgedStretches(samples.size() / kReferencedChannels, referenceGaps),
+                                    [&](std::size_t start) { return ReferenceOffLevel(samples, start); });
+  if (count.off == 0) return;
   char what[160];
   std::snprintf(what, sizeof what,
                 "the reference (%.0f Hz at %.0f) is missing, off its level by more than %.1f dB or not alone in its "
                 "channel",
                 kReferenceFrequency, kReferenceAmplitude, kLevelToleranceDb);
-  AddStretchFault(Fault::Reference, what, offStretches, stretches, firstOff, found, verdict);
+  AddStretchFault(Fault::Reference, what, count.off, count.judged, count.firstOffAt, count.firstOff, verdict);
 }
 
 // A recording longer than asked, or shorter by more than the tolerance and

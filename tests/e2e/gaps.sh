@@ -116,9 +116,8 @@ run_part() {
 # The reference, from here to the end: one second of it over and over, into a
 # plain player at a 20 ms latency, no longer than the program's, so that a
 # stall of the server that a client at that latency cannot bridge shows in
-# both. It
-# starts after the program's stream, so the stream checks and the stand-ins
-# that act on the first stream find the program's.
+# both. It starts after the program's stream, so the stream checks and the
+# stand-ins that act on the first stream find the program's.
 "$GAP_CHECK" --write-reference "$WORK/reference.raw" 1 || fail "could not write the reference"
 while cat "$WORK/reference.raw"; do :; done |
   pacat --playback --latency-msec=20 --rate=48000 --channels=1 --channel-map="$REFERENCE_CHANNEL" --format=s16le &
@@ -128,7 +127,7 @@ poll_for 100 reference_plays || fail "the reference did not reach the sink"
 
 [ "${IDLE_PROCESSORS:-halt}" = awake ] && keep_processors_awake
 run_part idle "$IDLE" 0
-stop_load
+stop_load  # the spinners, also when the idle part was left out
 run_part background "$BACKGROUND" 1
 run_part busy "$BUSY" "$(nproc)"
 stop_reference
