@@ -11,12 +11,16 @@
 //                             12000 Hz and full level: every column of
 //                             every trace spans the plot's height
 //
-// Each reports wall time and the CPU time of the whole process (every
-// thread, the chart's render worker too).
+// Each reports wall time, the CPU time of the whole process (every thread)
+// and, as "window thread ms", the CPU time of the thread that runs the
+// refresh. On the offscreen platform unless QT_QPA_PLATFORM names another:
+// bench/window_xvfb.sh runs it against a real X server, where the copy to
+// the screen is counted too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTest>
+#include <ctime>
 
 #include "Alerts.h"
 #include "Application.h"
@@ -31,6 +35,18 @@ class SilentAlerts final : public AlertSink {
   void ShowMessage(QWidget*, const QString&, const QString&, AlertIcon) override {}
   void Beep() override {}
 };
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Per iteration, from the refreshes the loop ran since `start`.
+void ReportWindowThread(benchmark::State& state, double start) {
+  state.counters["window thread ms"] =
+      benchmark::Counter(ThreadCpuMilliseconds() - start, benchmark::Counter::kAvgIterations);
+}
 
 // The refresh as a scroll notification runs it, then the paint the event
 // loop would run, forced at once.
@@ -53,10 +69,12 @@ void BM_RefreshWhileDragging(benchmark::State& state) {
   if (!Shown(form, state)) return;
   const auto n = static_cast<int>(state.range(0));
   int step = 0;
+  const double start = ThreadCpuMilliseconds();
   for (auto _ : state) {
     form.sbChartSamplesCnt->SetPosition(n - (step++ % 2));
     RefreshAndPaint(form);
   }
+  ReportWindowThread(state, start);
   state.counters["renders per refresh"] =
       benchmark::Counter(form.Chart1->PaintCount(), benchmark::Counter::kAvgIterations);
 }
@@ -72,11 +90,13 @@ void BM_RefreshAfterNewFrequency(benchmark::State& state) {
   if (!Shown(form, state)) return;
   form.sbChartSamplesCnt->SetPosition(static_cast<int>(state.range(0)));
   double frequency = 110.0;
+  const double start = ThreadCpuMilliseconds();
   for (auto _ : state) {
     frequency += 0.001;
     GeneratorBank[0].Frequency.store(frequency, std::memory_order_relaxed);
     RefreshAndPaint(form);
   }
+  ReportWindowThread(state, start);
 }
 BENCHMARK(BM_RefreshAfterNewFrequency)
     ->Arg(1024)
@@ -97,10 +117,12 @@ void BM_RefreshDensestWhileDragging(benchmark::State& state) {
   }
   const auto n = static_cast<int>(state.range(0));
   int step = 0;
+  const double start = ThreadCpuMilliseconds();
   for (auto _ : state) {
     form.sbChartSamplesCnt->SetPosition(n - (step++ % 2));
     RefreshAndPaint(form);
   }
+  ReportWindowThread(state, start);
 }
 BENCHMARK(BM_RefreshDensestWhileDragging)
     ->Arg(1024)
@@ -112,7 +134,7 @@ BENCHMARK(BM_RefreshDensestWhileDragging)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication application(argc, argv);
   ConfigureApplication(application);
   SilentAlerts alerts;
