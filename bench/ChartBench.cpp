@@ -1,4 +1,4 @@
-// The waveform chart: preparing the points for drawing, one complete render
+// The waveform chart: summing up the points per column, one complete render
 // of the picture and its split by pen width, and loading the points the way
 // the window does, at the window's size on the offscreen platform.
 #include <benchmark/benchmark.h>
@@ -41,29 +41,29 @@ void RenderRepeatedly(benchmark::State& state, TChart& chart) {
   }
 }
 
-// The pure preparation of all nine series, with the scales the chart uses
-// at the window's size.
-void BM_PreparePoints(benchmark::State& state) {
+// The summary of all nine series per pixel column, with the scales the
+// chart uses at the window's size.
+void BM_SummariseColumns(benchmark::State& state) {
   auto chart = MakeWindowChart();
   Load(*chart, StartupTones(kLargest));
   const QRect plot = chart->PlotRect();
   constexpr int inset = 2;
   const PixelScale columns(0.0, kLargest - 1.0, plot.left() + inset, plot.width() - 2 * inset, +1);
   const PixelScale rows(-kRange, kRange, plot.top() + plot.height(), plot.height(), -1);
-  std::vector<QPoint> polyline;
+  std::vector<ColumnRun> runs;
   std::size_t kept = 0;
   for (auto _ : state) {
     kept = 0;
     for (int s = 0; s < kSeriesCount; ++s) {
-      PreparePolyline(chart->Series(s).Points(), columns, rows, polyline);
-      kept += polyline.size();
+      SummariseColumns(chart->Series(s).Points(), columns, rows, runs);
+      kept += runs.size();
     }
-    benchmark::DoNotOptimize(polyline.data());
+    benchmark::DoNotOptimize(runs.data());
   }
-  state.counters["points_drawn"] = static_cast<double>(kept);
+  state.counters["runs"] = static_cast<double>(kept);
   state.SetItemsProcessed(state.iterations() * kSeriesCount * kLargest);
 }
-BENCHMARK(BM_PreparePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummariseColumns)->Unit(benchmark::kMillisecond);
 
 // A complete render and copy of the picture, start-up tones.
 void BM_RenderPicture(benchmark::State& state) {
@@ -73,8 +73,7 @@ void BM_RenderPicture(benchmark::State& state) {
   RenderRepeatedly(state, *chart);
   if (chart->PaintCount() - before != state.iterations()) state.SkipWithError("not one render per repaint");
 }
-// Wall time, and the CPU time of the whole process: the render worker's
-// share is counted too.
+// Wall time, and the CPU time of the whole process.
 BENCHMARK(BM_RenderPicture)
     ->Arg(1024)
     ->Arg(kLargest)

@@ -1,69 +1,10 @@
-// Pixel scales and the per-column reduction of a series' polyline.
+// Pixel scales and the per-column summary of a series' points.
 #include "ChartPoints.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
-#include <utility>
+#include <limits>
 
-namespace {
-
-// The points of one pixel column, summarised while they are read.
-struct Run {
-  int column = 0;
-  std::size_t count = 0;
-  std::array<int, kWholeRun> head{};  // rows of the first points, for a short run
-  int lastRow = 0;
-  int highestRow = 0;  // smallest row number: highest on the screen
-  int lowestRow = 0;
-  std::size_t highestIndex = 0;  // first occurrences, counted within the run
-  std::size_t lowestIndex = 0;
-
-  void Start(int newColumn, int firstRow) {
-    column = newColumn;
-    count = 1;
-    head[0] = lastRow = highestRow = lowestRow = firstRow;
-    highestIndex = lowestIndex = 0;
-  }
-
-  void Add(int row) {
-    if (count < head.size()) head[count] = row;
-    if (row < highestRow) {
-      highestRow = row;
-      highestIndex = count;
-    }
-    if (row > lowestRow) {
-      lowestRow = row;
-      lowestIndex = count;
-    }
-    lastRow = row;
-    ++count;
-  }
-};
-
-void AppendPixel(QPoint pixel, std::vector<QPoint>& out) {
-  if (out.empty() || out.back() != pixel) out.push_back(pixel);
-}
-
-void AppendRun(const Run& run, std::vector<QPoint>& out) {
-  if (run.count <= kWholeRun) {
-    for (std::size_t k = 0; k < run.count; ++k) out.emplace_back(run.column, run.head[k]);
-    return;
-  }
-  struct Mark {
-    std::size_t index;
-    int row;
-  };
-  std::array<Mark, 4> marks{{{0, run.head[0]},
-                             {run.highestIndex, run.highestRow},
-                             {run.lowestIndex, run.lowestRow},
-                             {run.count - 1, run.lastRow}}};
-  if (marks[1].index > marks[2].index) std::swap(marks[1], marks[2]);
-  // The neighbouring run lies in another column, so only this run's own
-  // points can repeat a pixel.
-  for (const Mark& mark : marks) AppendPixel(QPoint(run.column, mark.row), out);
-}
-
-}  // namespace
 
 PixelScale::PixelScale(double minimum, double maximum, int origin, int span, int direction)
     : FMinimum(minimum), FMaximum(maximum), FSpan(span), FOrigin(origin), FDirection(direction < 0 ? -1 : 1) {
@@ -105,27 +46,39 @@ PixelScale::Interval PixelScale::SurelyOn(int pixel) const {
   return boundError < kMargin * perPixel ? sure : kUnknown;
 }
 
-void PreparePolyline(std::span<const TChartPoint> points, const PixelScale& columns, const PixelScale& rows,
-                     std::vector<QPoint>& out) {
+void SummariseColumns(std::span<const TChartPoint> points, const PixelScale& columns, const PixelScale& rows,
+                      std::vector<ColumnRun>& out) {
   out.clear();
-  if (points.empty()) return;
-  if (out.capacity() < points.size()) out.reserve(points.size());
-  // Most points fall in the same column as the one before.
-  Run run;
-  run.Start(columns(points[0].X), rows(points[0].Y));
-  PixelScale::Interval sure = columns.SurelyOn(run.column);
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const double x = points[i].X;
-    // An x inside the run column's certain interval needs no division.
-    const int column = x >= sure.low && x <= sure.high ? run.column : columns(x);
-    const int row = rows(points[i].Y);
-    if (column == run.column) {
-      run.Add(row);
-      continue;
+  const std::size_t count = points.size();
+  std::size_t i = 0;
+  while (i < count) {
+    const int column = columns(points[i].X);
+    // Every x from this point's up to the end of the column's certain
+    // interval lands in its column, since the scale never decreases; so do
+    // the points past it that the scale puts there (a few at most, near the
+    // column's edge). Only the extreme values of the run need mapping: the
+    // row scale is monotonic too.
+    const PixelScale::Interval sure = columns.SurelyOn(column);
+    const double sureEnd = sure.low <= sure.high ? sure.high : -std::numeric_limits<double>::infinity();
+    // Two pairs of extremes, taking points two at a time: one pair would
+    // wait for each comparison before the next.
+    double lowest = points[i].Y, highest = lowest, lowest2 = lowest, highest2 = lowest;
+    std::size_t end = i + 1;
+    for (; end + 1 < count && points[end + 1].X <= sureEnd; end += 2) {
+      lowest = std::min(lowest, points[end].Y);
+      highest = std::max(highest, points[end].Y);
+      lowest2 = std::min(lowest2, points[end + 1].Y);
+      highest2 = std::max(highest2, points[end + 1].Y);
     }
-    AppendRun(run, out);
-    run.Start(column, row);
-    sure = columns.SurelyOn(column);
+    for (; end < count && (points[end].X <= sureEnd || columns(points[end].X) == column); ++end) {
+      lowest = std::min(lowest, points[end].Y);
+      highest = std::max(highest, points[end].Y);
+    }
+    lowest = std::min(lowest, lowest2);
+    highest = std::max(highest, highest2);
+    const int lowestRow = rows(lowest), highestRow = rows(highest);
+    out.push_back(ColumnRun{column, rows(points[i].Y), rows(points[end - 1].Y), std::min(lowestRow, highestRow),
+                            std::max(lowestRow, highestRow)});
+    i = end;
   }
-  AppendRun(run, out);
 }

@@ -1,13 +1,11 @@
-// From a series' points to the pixel polyline the chart strokes: the linear
-// scales that put values on integer pixels, and the reduction of the points
-// that share a pixel column. No painting here, so it is tested and measured
-// on its own.
+// From a series' points to what the chart draws: the linear scales that put
+// values on integer pixels, and the summary of the points that share a pixel
+// column. No painting here, so it is tested and measured on its own.
 //
 // Pixel rules: a value is placed by a linear scale and rounded to the nearest
 // integer, ties to even (Rounding.h).
 #pragma once
 
-#include <QPoint>
 #include <span>
 #include <vector>
 
@@ -79,19 +77,24 @@ class PixelScale {
   int FDirection = 1;
 };
 
-// Maps every point to its pixel and writes the polyline to `out` (cleared
-// first; its storage is kept and grown only when too small, so a caller that
-// reuses it allocates once).
-//
-// Consecutive points that land in one pixel column form a run. A run of up
-// to kWholeRun points is written unchanged. A longer run is written as its
-// first point, its highest and lowest points and its last point, in their
-// original order, leaving out a point on the same pixel as the one written
-// before it. Every segment inside a run is vertical, so the run covers
-// exactly the column's rows from its lowest to its highest point, and so do
-// the four points; the segments between runs are kept as they are. The
-// polyline therefore covers the same pixels as the one through every point,
-// and stroked with round caps and joins it gives the same shape.
-inline constexpr int kWholeRun = 4;
-void PreparePolyline(std::span<const TChartPoint> points, const PixelScale& columns, const PixelScale& rows,
-                     std::vector<QPoint>& out);
+// What a series draws in one pixel column. Consecutive points that land in
+// one column form its run; a series' polyline goes from run to run, so
+// inside a column its segments are vertical and cover exactly the rows from
+// the highest to the lowest point, and between columns it has one segment,
+// from the last point of a run to the first of the next. The runs therefore
+// describe every point the polyline covers, with no object per point.
+struct ColumnRun {
+  int column;
+  int first;   // row of the run's first point
+  int last;    // and of its last
+  int top;     // its highest point: the smallest row
+  int bottom;  // its lowest point
+  bool operator==(const ColumnRun&) const = default;
+};
+
+// Maps every point to its pixel and writes the runs, in the points' order,
+// to `out` (cleared first; its storage is kept and grown only when too
+// small, so a caller that reuses it allocates once). The points' x never
+// decreases, so neither do the runs' columns.
+void SummariseColumns(std::span<const TChartPoint> points, const PixelScale& columns, const PixelScale& rows,
+                      std::vector<ColumnRun>& out);

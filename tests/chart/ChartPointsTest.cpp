@@ -94,65 +94,58 @@ TEST(Scale, CertainIntervalHoldsOnlyValuesOfItsPixel) {
   EXPECT_GT(PixelScale(5, 5, 10, 100, 1).SurelyOn(10).low, PixelScale(5, 5, 10, 100, 1).SurelyOn(10).high);
 }
 
-// --- Reduction of one column --------------------------------------------
+// --- The summary of one column ------------------------------------------
 
 // Every point in column 0, rows equal to the values.
-std::vector<QPoint> ReduceOneColumn(const std::vector<int>& rows) {
+std::vector<ColumnRun> SummariseOneColumn(const std::vector<int>& rows) {
   std::vector<TChartPoint> points;
   for (int row : rows) points.push_back({0.0, static_cast<double>(row)});
-  std::vector<QPoint> out;
-  PreparePolyline(points, PixelScale(0, 0, 0, 0, 1), PixelScale(0, 100, 0, 100, 1), out);
+  std::vector<ColumnRun> out;
+  SummariseColumns(points, PixelScale(0, 0, 0, 0, 1), PixelScale(0, 100, 0, 100, 1), out);
   return out;
-}
-
-std::vector<int> RowsOf(const std::vector<QPoint>& polyline) {
-  std::vector<int> rows;
-  for (const QPoint& p : polyline) rows.push_back(p.y());
-  return rows;
 }
 
 struct RunCase {
   const char* name;
   std::vector<int> rows;
-  std::vector<int> expected;
+  ColumnRun expected;  // column, first, last, top, bottom
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
-class ColumnRun : public testing::TestWithParam<RunCase> {};
+class OneColumn : public testing::TestWithParam<RunCase> {};
 
-TEST_P(ColumnRun, KeepsFirstExtremesAndLastInOrder) {
-  EXPECT_EQ(RowsOf(ReduceOneColumn(GetParam().rows)), GetParam().expected);
+TEST_P(OneColumn, KeepsFirstLastAndExtremes) {
+  EXPECT_EQ(SummariseOneColumn(GetParam().rows), std::vector<ColumnRun>{GetParam().expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ColumnRun,
-                         testing::Values(RunCase{"highest_before_lowest", {5, 3, 1, 7, 9, 4}, {5, 1, 9, 4}},
-                                         RunCase{"lowest_before_highest", {5, 9, 8, 1, 4}, {5, 9, 1, 4}},
-                                         RunCase{"first_is_an_extreme", {1, 3, 9, 5, 6}, {1, 9, 6}},
-                                         RunCase{"last_repeats_an_extreme", {5, 2, 9, 3, 9}, {5, 2, 9}},
-                                         RunCase{"flat", {4, 4, 4, 4, 4}, {4}},
-                                         RunCase{"four_kept_whole_with_repeats", {4, 4, 7, 4}, {4, 4, 7, 4}},
-                                         RunCase{"single", {3}, {3}}),
+INSTANTIATE_TEST_SUITE_P(Runs, OneColumn,
+                         testing::Values(RunCase{"highest_before_lowest", {5, 3, 1, 7, 9, 4}, {0, 5, 4, 1, 9}},
+                                         RunCase{"first_is_an_extreme", {1, 3, 9, 5, 6}, {0, 1, 6, 1, 9}},
+                                         RunCase{"last_is_an_extreme", {5, 2, 9, 3, 9}, {0, 5, 9, 2, 9}},
+                                         RunCase{"flat", {4, 4, 4, 4, 4}, {0, 4, 4, 4, 4}},
+                                         RunCase{"odd_count", {4, 8, 2}, {0, 4, 2, 2, 8}},
+                                         RunCase{"single", {3}, {0, 3, 3, 3, 3}}),
                          [](const testing::TestParamInfo<RunCase>& p) { return p.param.name; });
 
-TEST(Reduction, EmptyInputGivesNoPoints) {
-  std::vector<QPoint> out{QPoint(1, 1)};
-  PreparePolyline({}, PixelScale(0, 1, 0, 10, 1), PixelScale(0, 1, 0, 10, 1), out);
+TEST(Summary, EmptyInputGivesNoRuns) {
+  std::vector<ColumnRun> out{ColumnRun{1, 1, 1, 1, 1}};
+  SummariseColumns({}, PixelScale(0, 1, 0, 10, 1), PixelScale(0, 1, 0, 10, 1), out);
   EXPECT_TRUE(out.empty());
 }
 
-TEST(Reduction, ReusesTheOutputStorage) {
+TEST(Summary, ReusesTheOutputStorage) {
   std::vector<TChartPoint> points;
   for (int x = 0; x < 4096; ++x) points.push_back({static_cast<double>(x), std::sin(x * 0.01) * 30000});
   const PixelScale columns(0, 4095, 6, 720, 1), rows(-32768, 32768, 205, 201, -1);
-  std::vector<QPoint> out;
-  PreparePolyline(points, columns, rows, out);
-  const QPoint* storage = out.data();
-  PreparePolyline(points, columns, rows, out);
+  std::vector<ColumnRun> out;
+  SummariseColumns(points, columns, rows, out);
+  const ColumnRun* storage = out.data();
+  SummariseColumns(points, columns, rows, out);
   EXPECT_EQ(out.data(), storage);
 }
 
-// --- The whole polyline -----------------------------------------------------
+// --- The whole series -------------------------------------------------------
 
 using Trace = double (*)(int x, int n);
 
@@ -160,6 +153,7 @@ struct TraceCase {
   const char* name;
   Trace trace;
   int n;
+  double lastX;  // the horizontal scale's end: n - 1, or another to move the column edges
 };
 
 void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
@@ -184,101 +178,55 @@ double RandomWalk(int x, int) {
   }();
   return walk[static_cast<std::size_t>(x)];
 }
+double FarOffTheScale(int x, int) { return (x % 3 - 1) * 1e300; }
 
-class WholePolyline : public testing::TestWithParam<TraceCase> {
- protected:
-  void SetUp() override {
-    const TraceCase& c = GetParam();
-    for (int x = 0; x < c.n; ++x) points.push_back({static_cast<double>(x), c.trace(x, c.n)});
-    for (const TChartPoint& p : points) every.emplace_back(columns(p.X), rows(p.Y));
-    PreparePolyline(points, columns, rows, reduced);
-  }
-  const PixelScale columns{0, static_cast<double>(GetParam().n - 1), 6, 720, 1};
-  const PixelScale rows{-32768, 32768, 205, 201, -1};
-  std::vector<TChartPoint> points;
-  std::vector<QPoint> every;  // every point on its pixel
-  std::vector<QPoint> reduced;
-};
-
-// What one column of a polyline covers: where it enters and leaves and the
-// rows between its highest and lowest point (its segments inside the column
-// are vertical, so they cover exactly that span).
-struct ColumnCover {
-  int column, first, last, highest, lowest;
-  std::size_t points;
-  bool operator==(const ColumnCover&) const = default;
-};
-
-std::vector<ColumnCover> Columns(const std::vector<QPoint>& polyline) {
-  std::vector<ColumnCover> columns;
-  for (const QPoint& p : polyline) {
-    if (columns.empty() || columns.back().column != p.x()) {
-      columns.push_back({p.x(), p.y(), p.y(), p.y(), p.y(), 0});
+// Every point mapped on its own and grouped by column, written out here.
+std::vector<ColumnRun> RunsPointByPoint(const std::vector<TChartPoint>& points, const PixelScale& columns,
+                                        const PixelScale& rows) {
+  std::vector<ColumnRun> runs;
+  for (const TChartPoint& p : points) {
+    const int column = columns(p.X), row = rows(p.Y);
+    if (runs.empty() || runs.back().column != column) {
+      runs.push_back({column, row, row, row, row});
+      continue;
     }
-    ColumnCover& c = columns.back();
-    c.last = p.y();
-    c.highest = std::min(c.highest, p.y());
-    c.lowest = std::max(c.lowest, p.y());
-    ++c.points;
+    ColumnRun& run = runs.back();
+    run.last = row;
+    run.top = std::min(run.top, row);
+    run.bottom = std::max(run.bottom, row);
   }
-  return columns;
+  return runs;
 }
 
-// Same columns in the same order, each entered and left at the same pixel
-// and covering the same rows: the segments between columns are the same and
-// those inside a column cover the same span, so the two polylines cover the
-// same set of points.
-TEST_P(WholePolyline, CoversWhatEveryPointCovers) {
-  std::vector<ColumnCover> expected = Columns(every);
-  std::vector<ColumnCover> got = Columns(reduced);
-  ASSERT_EQ(got.size(), expected.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const std::size_t kept = got[i].points;
-    got[i].points = expected[i].points = 0;
-    EXPECT_EQ(got[i], expected[i]) << "column " << expected[i].column;
-    EXPECT_LE(kept, static_cast<std::size_t>(kWholeRun));
-  }
-}
+class WholeSeries : public testing::TestWithParam<TraceCase> {};
 
-// No point is invented: the reduced polyline runs through a subset of the
-// points, in their order; and a column of up to four points keeps them all.
-TEST_P(WholePolyline, IsEveryPointLessSomeInsideLongRuns) {
-  std::size_t at = 0;
-  for (const QPoint& p : reduced) {
-    while (at < every.size() && every[at] != p) ++at;
-    ASSERT_LT(at, every.size()) << "point " << p.x() << "," << p.y() << " is not among the points in order";
-    ++at;
-  }
-  const std::vector<ColumnCover> all = Columns(every);
-  std::size_t start = 0, reducedStart = 0;
-  for (const ColumnCover& column : all) {
-    if (column.points <= static_cast<std::size_t>(kWholeRun)) {
-      for (std::size_t k = 0; k < column.points; ++k) ASSERT_EQ(reduced[reducedStart + k], every[start + k]);
-    }
-    start += column.points;
-    while (reducedStart < reduced.size() && reduced[reducedStart].x() == column.column) ++reducedStart;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Traces, WholePolyline,
-                         testing::Values(TraceCase{"full_level_12k_dense", FullLevel12k, 32768},
-                                         TraceCase{"full_level_12k_sparse", FullLevel12k, 64},
-                                         TraceCase{"startup_mix_dense", StartupMix, 32768},
-                                         TraceCase{"startup_mix_one_to_two_per_column", StartupMix, 1024},
-                                         TraceCase{"tone_880_five_per_column", Tone880, 3600},
-                                         TraceCase{"random_walk", RandomWalk, 40000}, TraceCase{"ramp", Ramp, 32768},
-                                         TraceCase{"constant", Constant, 32768},
-                                         TraceCase{"single_point", Constant, 1}),
-                         [](const testing::TestParamInfo<TraceCase>& p) { return p.param.name; });
-
-TEST(WholePolylineSmall, UpToFourPointsPerColumnIsTheVerySamePolyline) {
+// The summary is what mapping every point on its own gives: the same
+// columns in the same order, each with the same first, last, highest and
+// lowest row.
+TEST_P(WholeSeries, IsWhatEveryPointGives) {
+  const TraceCase& c = GetParam();
   std::vector<TChartPoint> points;
-  for (int x = 0; x < 1024; ++x) points.push_back({static_cast<double>(x), StartupMix(x, 1024)});
-  const PixelScale columns(0, 1023, 6, 720, 1), rows(-32768, 32768, 205, 201, -1);
-  std::vector<QPoint> every, reduced;
-  for (const TChartPoint& p : points) every.emplace_back(columns(p.X), rows(p.Y));
-  PreparePolyline(points, columns, rows, reduced);
-  EXPECT_EQ(reduced, every);
+  for (int x = 0; x < c.n; ++x) points.push_back({static_cast<double>(x), c.trace(x, c.n)});
+  const PixelScale columns(0, c.lastX, 6, 720, 1), rows(-32768, 32768, 205, 201, -1);
+  std::vector<ColumnRun> summary;
+  SummariseColumns(points, columns, rows, summary);
+  EXPECT_EQ(summary, RunsPointByPoint(points, columns, rows));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, WholeSeries,
+    testing::Values(TraceCase{"full_level_12k_dense", FullLevel12k, 32768, 32767},
+                    TraceCase{"full_level_12k_sparse", FullLevel12k, 64, 63},
+                    TraceCase{"startup_mix_dense", StartupMix, 32768, 32767},
+                    TraceCase{"startup_mix_one_to_two_per_column", StartupMix, 1024, 1023},
+                    TraceCase{"tone_880_five_per_column", Tone880, 3600, 3599},
+                    TraceCase{"random_walk", RandomWalk, 40000, 39999}, TraceCase{"ramp", Ramp, 32768, 32767},
+                    TraceCase{"constant", Constant, 32768, 32767}, TraceCase{"single_point", Constant, 1, 0},
+                    TraceCase{"far_off_the_scale", FarOffTheScale, 4096, 4095},
+                    // No certain interval on a degenerate scale: every point mapped on its own.
+                    TraceCase{"one_column", Tone880, 500, 0},
+                    // Column edges that fall between the points at odd places.
+                    TraceCase{"odd_scale", RandomWalk, 30000, 31234.567}),
+    [](const testing::TestParamInfo<TraceCase>& p) { return p.param.name; });
 
 }  // namespace

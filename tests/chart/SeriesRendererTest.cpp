@@ -1,217 +1,132 @@
-// The renderer's second thread: one worker for the chart's life, and renders
-// whose shares fail (as when memory runs out) ending cleanly, with the same
-// picture drawn by one thread, or with the plot left empty, and the next
-// render whole again.
+// The chart's series laid over its picture: each trace's coverage in its
+// colour, in list order, within the clip; and renders that fail part way
+// (as when memory runs out) leaving the plot empty, with the next render
+// whole again.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <new>
-#include <set>
 #include <string>
-#include <thread>
 
+#include "ChartPoints.h"
 #include "ChartTestSupport.h"
 #include "SeriesRenderer.h"
+#include "TraceCoverage.h"
 
 namespace {
 
 using namespace chart_test;
-using Share = SeriesRenderer::Share;
-using Stage = SeriesRenderer::Stage;
 
-constexpr int kSteps = 4096;
-constexpr int kGenerous = 5000;  // ms for a thread to be gone after its join
-constexpr std::size_t kShares = 3, kStages = 2;
-
-bool TwoCores() { return std::thread::hardware_concurrency() >= 2; }
-
-// The ids of this process's threads that are not in `known`. Threads
-// joined just before may still be listed for a moment, so a test looks only
-// at the threads that came after its start.
-std::set<std::string> ThreadsBesides(const std::set<std::string>& known) {
-  std::set<std::string> ids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    const std::string id = entry.path().filename().string();
-    if (known.count(id) == 0) ids.insert(id);
-  }
-  return ids;
+// One channel of `color` over `under` at alpha / 255, rounded to nearest.
+int Over(int color, int under, int alpha) {
+  return static_cast<int>(std::lround((color * alpha + under * (255.0 - alpha)) / 255.0));
 }
 
-// Which call of each share and stage throws (1 for the first, 0 for none).
-// Written only while no chart renders: the worker reads it after the
-// render's handover, which orders the two.
-struct FaultPlan {
-  int failAt[kShares][kStages] = {};
-  FaultPlan& Fail(Share share, Stage stage, int call) {
-    failAt[static_cast<std::size_t>(share)][static_cast<std::size_t>(stage)] = call;
-    return *this;
-  }
-};
-FaultPlan gPlan;
-std::atomic<int> gCalls[kShares][kStages];
-
-void FailAsPlanned(Share share, Stage stage) {
-  const auto s = static_cast<std::size_t>(share), t = static_cast<std::size_t>(stage);
-  if (++gCalls[s][t] == gPlan.failAt[s][t]) throw std::bad_alloc();
-}
-
-int Calls(Share share, Stage stage) {
-  return gCalls[static_cast<std::size_t>(share)][static_cast<std::size_t>(stage)].load();
-}
-
-// Ends the test program when a render does not return in time: a share left
-// waiting for one that failed would otherwise hold the whole suite until its
-// timeout, without saying why.
-class Watchdog {
- public:
-  Watchdog()
-      : FThread([this] {
-          std::unique_lock<std::mutex> lock(FLock);
-          if (FReturned.wait_for(lock, kRenderLimit, [this] { return FDone; })) return;
-          std::fputs("A render did not return: one share waits for another that failed.\n", stderr);
-          std::_Exit(EXIT_FAILURE);
-        }) {}
-  ~Watchdog() {
-    {
-      const std::lock_guard<std::mutex> lock(FLock);
-      FDone = true;
+// The window chart's picture as it must be: the picture without points, and
+// over it each series' coverage (as TraceCoverage gives it for the chart's
+// scales) in list order.
+QImage Expected(TChart& chart, const Traces& traces) {
+  Load(chart, Traces{});
+  QImage picture = Pixels(chart);
+  Load(chart, traces);
+  const QRect plot = chart.PlotRect();
+  constexpr int kInset = 2;  // the mix's pen
+  const int clipTop = plot.top() - 1, rows = plot.height() + 3;
+  const PixelScale columns(0.0, chart.Series(0).Points().back().X, plot.left() + kInset,
+                           plot.width() - 2 * kInset, +1);
+  const PixelScale scale(-kRange, kRange, plot.top() + plot.height(), plot.height(), -1);
+  std::vector<float> low(TraceCoverage::kSubColumns), high(low.size());
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(rows));
+  std::vector<float> scratch(2 * static_cast<std::size_t>(rows + 1));
+  for (int s = 0; s < chart.SeriesCount(); ++s) {
+    const TFastLineSeries& series = chart.Series(s);
+    std::vector<ColumnRun> runs;
+    SummariseColumns(series.Points(), columns, scale, runs);
+    TraceCoverage trace(runs, series.PenWidth());
+    const QColor color = ToQColor(series.SeriesColor());
+    for (int x = plot.left(); x < plot.left() + plot.width(); ++x) {
+      trace.Envelope(x, 1, clipTop, low.data(), high.data());
+      const TraceCoverage::ColumnCover cover =
+          TraceCoverage::Cover(low.data(), high.data(), rows, alpha.data(), scratch.data());
+      for (int row = cover.first; row <= cover.last; ++row) {
+        const bool whole = row >= cover.wholeFirst && row <= cover.wholeLast;
+        const int a = whole ? 255 : alpha[static_cast<std::size_t>(row)];
+        const QRgb under = picture.pixel(x, clipTop + row);
+        picture.setPixel(x, clipTop + row,
+                         qRgb(Over(color.red(), qRed(under), a), Over(color.green(), qGreen(under), a),
+                              Over(color.blue(), qBlue(under), a)));
+      }
     }
-    FReturned.notify_all();
-    FThread.join();
   }
+  return picture;
+}
 
- private:
-  static constexpr std::chrono::seconds kRenderLimit{60};  // renders take milliseconds
-  std::mutex FLock;
-  std::condition_variable FReturned;
-  bool FDone = false;
-  std::thread FThread;  // last: starts once the rest is ready
-};
+// Pixels that differ, and by how much at most in one channel.
+std::pair<int, int> Differences(const QImage& a, const QImage& b) {
+  int differing = 0, largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (p == q) continue;
+      ++differing;
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return {differing, largest};
+}
 
-class RenderFailure : public testing::Test {
+class Laying : public testing::TestWithParam<int> {};
+
+// Blocks of columns, the order of the traces, their colours and the blend:
+// the picture is the traces' coverage laid one over the other, bit for bit.
+TEST_P(Laying, GivesEachTraceOverTheOnesBeforeIt) {
+  auto chart = MakeWindowChart();
+  const Traces traces = StartupTones(GetParam());
+  const QImage expected = Expected(*chart, traces);
+  const auto [differing, largest] = Differences(Pixels(*chart), expected);
+  EXPECT_EQ(differing, 0) << "largest difference " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, Laying, testing::Values(64, 1024, 32768));
+
+// --- Failures ---------------------------------------------------------------
+
+int gFailAt = 0;  // the call of the hook that throws; 0 for none
+int gCalls = 0;
+
+void FailAsPlanned() {
+  if (++gCalls == gFailAt) throw std::bad_alloc();
+}
+
+class RenderFailure : public testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    if (!TwoCores()) GTEST_SKIP() << "the plot is drawn in halves only with a second core";
-    chart = MakeWindowChart();
-    traces = StartupTones(kSteps);
-    expected = RenderWith(FaultPlan{});
-    SeriesRenderer::SetFaultHook(FailAsPlanned);
-  }
+  void SetUp() override { SeriesRenderer::SetFaultHook(FailAsPlanned); }
   void TearDown() override { SeriesRenderer::SetFaultHook(nullptr); }
 
-  // Loads the same points again and renders once, with `plan`.
-  QImage RenderWith(const FaultPlan& plan) {
-    gPlan = plan;
-    for (auto& share : gCalls) {
-      for (auto& calls : share) calls = 0;
-    }
-    Load(*chart, traces);
-    const int before = chart->PaintCount();
-    const Watchdog watchdog;
-    QImage picture = Pixels(*chart);
-    EXPECT_EQ(chart->PaintCount(), before + 1);
+  QImage RenderFailingAt(TChart& chart, const Traces& traces, int call) {
+    gFailAt = call;
+    gCalls = 0;
+    Load(chart, traces);
+    const int before = chart.PaintCount();
+    QImage picture = Pixels(chart);
+    EXPECT_EQ(chart.PaintCount(), before + 1);
     return picture;
   }
-
-  // The next render without faults is whole, drawn in halves again.
-  void ExpectWholeAgain() {
-    EXPECT_TRUE(RenderWith(FaultPlan{}) == expected);
-    EXPECT_EQ(Calls(Share::kCaller, Stage::kMapping), 1);
-    EXPECT_EQ(Calls(Share::kAlone, Stage::kMapping), 0);
-  }
-
-  std::unique_ptr<TChart> chart;
-  Traces traces;
-  QImage expected;
 };
 
-struct ShareFault {
-  const char* name;
-  Share share;
-  Stage stage;
-  int call;
-};
-
-void PrintTo(const ShareFault& fault, std::ostream* os) { *os << fault.name; }
-
-class FailedShare : public RenderFailure, public testing::WithParamInterface<ShareFault> {};
-
-// Before the shares meet, the other share must not wait for the failed one;
-// after it, half of the series are already stroked into a copy that the
-// picture must not receive. Either way one thread draws it all again.
-TEST_P(FailedShare, GivesThePictureDrawnByOneThread) {
-  const ShareFault& fault = GetParam();
-  EXPECT_TRUE(RenderWith(FaultPlan{}.Fail(fault.share, fault.stage, fault.call)) == expected);
-  EXPECT_EQ(Calls(Share::kAlone, Stage::kMapping), 1);
-  ExpectWholeAgain();
-}
-
-INSTANTIATE_TEST_SUITE_P(Shares, FailedShare,
-                         testing::Values(ShareFault{"caller_mapping", Share::kCaller, Stage::kMapping, 1},
-                                         ShareFault{"worker_mapping", Share::kWorker, Stage::kMapping, 1},
-                                         ShareFault{"caller_first_series", Share::kCaller, Stage::kDrawing, 1},
-                                         ShareFault{"worker_first_series", Share::kWorker, Stage::kDrawing, 1},
-                                         ShareFault{"caller_last_series", Share::kCaller, Stage::kDrawing, 9},
-                                         ShareFault{"worker_fifth_series", Share::kWorker, Stage::kDrawing, 5}),
-                         [](const testing::TestParamInfo<ShareFault>& p) { return std::string(p.param.name); });
-
-// When one thread fails too, even after stroking some series, the plot
-// keeps its background: the picture of the same chart without points.
-TEST_F(RenderFailure, FailingEverywhereLeavesThePlotEmpty) {
-  const Traces loaded = traces;
-  traces = Traces{};
-  const QImage empty = RenderWith(FaultPlan{});
-  traces = loaded;
-  struct Case {
-    const char* name;
-    FaultPlan plan;
-  };
-  const Case cases[] = {
-      {"every mapping", FaultPlan{}
-                            .Fail(Share::kCaller, Stage::kMapping, 1)
-                            .Fail(Share::kWorker, Stage::kMapping, 1)
-                            .Fail(Share::kAlone, Stage::kMapping, 1)},
-      {"one thread after four series",
-       FaultPlan{}.Fail(Share::kWorker, Stage::kDrawing, 3).Fail(Share::kAlone, Stage::kDrawing, 5)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(RenderWith(c.plan) == empty);
-    EXPECT_EQ(Calls(Share::kAlone, Stage::kMapping), 1);
-    ExpectWholeAgain();
-  }
-}
-
-// The worker is started by the first render, serves every later one and is
-// gone with the chart: no thread is started per render, and none is left.
-TEST(RenderWorkerLife, OneWorkerServesEveryRenderAndEndsWithTheChart) {
-  if (!TwoCores()) GTEST_SKIP() << "one core: no worker";
-  const Traces traces = StartupTones(kSteps);
-  {
-    auto warmUp = MakeWindowChart();  // whatever threads the toolkit starts for a first render
-    Load(*warmUp, traces);
-    Pixels(*warmUp);
-  }
-  const std::set<std::string> before = ThreadsBesides({});
+// Whichever series fails, the picture gets none of them (not the ones
+// summed up before it), and the next render is whole.
+TEST_P(RenderFailure, LeavesThePlotEmptyAndTheNextRenderWhole) {
   auto chart = MakeWindowChart();
-  Load(*chart, traces);
-  Pixels(*chart);
-  const std::set<std::string> worker = ThreadsBesides(before);
-  EXPECT_EQ(worker.size(), 1u);
-  for (int render = 0; render < 3; ++render) {
-    Load(*chart, traces);
-    Pixels(*chart);
-    EXPECT_EQ(ThreadsBesides(before), worker) << "render " << render;
-  }
-  chart.reset();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadsBesides(before).empty(); }, kGenerous));
+  const Traces traces = StartupTones(4096);
+  const QImage whole = RenderFailingAt(*chart, traces, 0);
+  const QImage empty = RenderFailingAt(*chart, Traces{}, 0);
+  ASSERT_NE(whole, empty);
+  EXPECT_EQ(RenderFailingAt(*chart, traces, GetParam()), empty);
+  EXPECT_EQ(RenderFailingAt(*chart, traces, 0), whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Series, RenderFailure, testing::Values(1, 5, kSeriesCount),
+                         [](const testing::TestParamInfo<int>& p) { return "series_" + std::to_string(p.param); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "ChartTestSupport.h"
 
@@ -96,9 +97,15 @@ TEST_F(ChartTest, BackgroundEverywhereOutsideTracesAndLegend) {
 
 class FirstPoint : public ChartTest, public testing::WithParamInterface<int> {};
 
+// How much of the pixel holding a trace's end its round cap covers: for a
+// one-pixel pen half the pixel and a half disc of radius 1/2; for two pixels
+// all of it.
+double EndCoverage(int penWidth) { return penWidth == 1 ? 0.5 + std::numbers::pi / 8 : 1.0; }
+constexpr double kCoverageTolerance = 0.04;  // the chart's anti-aliasing against exact areas
+
 // A trace of zeros lies on the plot's middle row and starts two pixels right
-// of its left edge: fully there, and only there for a one-pixel pen; the
-// two-pixel mix half covers the rows beside it.
+// of its left edge: there, and only there for a one-pixel pen; the two-pixel
+// mix half covers the rows beside it.
 TEST_P(FirstPoint, OfEveryTraceOnTheMiddleRow) {
   const int series = GetParam();
   Traces traces;
@@ -107,7 +114,9 @@ TEST_P(FirstPoint, OfEveryTraceOnTheMiddleRow) {
   const QImage image = Pixels(*chart);
   const int column = Plot().left() + 2;
   const QColor color = SeriesColor(series);
-  EXPECT_EQ(QColor(image.pixel(column, MiddleRow())), color);
+  EXPECT_NEAR(Coverage(image.pixel(column, MiddleRow()), color),
+              EndCoverage(kWindowSeries[static_cast<std::size_t>(series)].penWidth), kCoverageTolerance);
+  EXPECT_EQ(QColor(image.pixel(column + 1, MiddleRow())), color);
   for (const int beside : {MiddleRow() - 1, MiddleRow() + 1}) {
     const double coverage = Coverage(image.pixel(column, beside), color);
     if (series == kMixSeries) {
@@ -133,8 +142,8 @@ TEST_P(TraceEnds, TwoPixelsInsideThePlot) {
   const QImage image = Pixels(*chart);
   const int row = MiddleRow();
   EXPECT_EQ(QColor(image.pixel(Plot().left() + 1, row)), kBackgroundColor);
-  EXPECT_EQ(QColor(image.pixel(Plot().left() + 2, row)), SeriesColor(0));
-  EXPECT_EQ(QColor(image.pixel(Right() - 2, row)), SeriesColor(0));
+  EXPECT_NEAR(Coverage(image.pixel(Plot().left() + 2, row), SeriesColor(0)), EndCoverage(1), kCoverageTolerance);
+  EXPECT_NEAR(Coverage(image.pixel(Right() - 2, row), SeriesColor(0)), EndCoverage(1), kCoverageTolerance);
   EXPECT_EQ(QColor(image.pixel(Right() - 1, row)), kBackgroundColor);
 }
 
