@@ -123,8 +123,8 @@ void SeriesRenderer::LayTrace(TraceCoverage& trace, std::uint32_t color, int fir
     std::uint32_t* column = FBlock.data() + static_cast<std::ptrdiff_t>(c) * height;
     const auto blendRows = [&](int from, int to) {
       for (int row = from; row <= to; ++row) {
-        const std::uint8_t alpha = FAlpha[static_cast<std::size_t>(row)];
-        if (alpha != 0) column[row] = Blend(color, column[row], alpha);
+        // No branch on alpha: 0 gives the pixel back, and the loop stays vectorised.
+        column[row] = Blend(color, column[row], FAlpha[static_cast<std::size_t>(row)]);
       }
     };
     blendRows(cover.first, cover.wholeFirst - 1);
