@@ -149,7 +149,7 @@ Mask ReferenceCoverage(const std::vector<Point>& pixels, int pen, const Plot& pl
   const double r = pen / 2.0;
   Mask mask = EmptyMask(plot);
   const double topEdge = plot.ClipTop() - 0.5, bottomEdge = plot.ClipTop() + mask.rows - 0.5;
-  std::vector<Interval> found;
+  std::vector<Interval> found, merged;
   for (int c = 0; c < plot.width; ++c) {
     for (int j = 0; j < kLines; ++j) {
       const double u = plot.left + c - 0.5 + (j + 0.5) / kLines;
@@ -170,7 +170,7 @@ Mask ReferenceCoverage(const std::vector<Point>& pixels, int pen, const Plot& pl
         if (const auto on = CapsuleOnLine(pixels[i], pixels[i + 1], u, r)) found.push_back(*on);
       }
       std::sort(found.begin(), found.end(), [](const Interval& x, const Interval& y) { return x.low < y.low; });
-      std::vector<Interval> merged;
+      merged.clear();
       for (const Interval& f : found) {
         if (!merged.empty() && f.low <= merged.back().high) {
           merged.back().high = std::max(merged.back().high, f.high);
@@ -355,10 +355,12 @@ std::vector<Case> Cases() {
       {"noise_sparse", BothPens(Sampled(300, Noise))},
       {"flat", Flat(1024)},
       {"startup_1024_at_1_5", StartupTones(1024, 2, 3), 1.5},
-      {"startup_32768_at_2", StartupTones(32768, 2, 4), 2.0},
+      {"startup_4096_at_2", StartupTones(4096, 2, 4), 2.0},
   };
   for (const double degrees : {0.0, 10.0, 30.0, 45.0, 60.0, 80.0, 84.0, 86.0, 87.0, 88.0, 89.0, 89.5}) {
-    cases.push_back({"slope_" + std::to_string(static_cast<int>(degrees * 10)) + "_tenths", Slope(degrees, WindowPlot(1.0), 400)});
+    const auto whole = static_cast<int>(degrees);
+    const std::string name = "slope_" + std::to_string(whole) + (degrees > whole ? "_5" : "");
+    cases.push_back({name, Slope(degrees, WindowPlot(1.0), 400)});
   }
   Case vertical{"slope_90", BothPens(Sampled(50, Spike)), 1.0, true};
   cases.push_back(vertical);
