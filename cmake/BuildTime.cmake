@@ -5,8 +5,8 @@
 #   GoogleTest, whose headers take a third of such a file's compile time; one
 #   precompiled header per kind, reused by every target of that kind (per
 #   folder for the Qt tests);
-# - line tables only (-g1) for the code under tests/, and in a sanitizer
-#   build for all code: backtraces and sanitizer reports still name the
+# - line tables only (-g1) for test code (cmake/TestPrograms.cmake), and in
+#   a sanitizer build for all code: backtraces and sanitizer reports still name the
 #   function, file and line, and the program's own code keeps its full debug
 #   information where the program is built to be run. (Under the undefined
 #   behaviour sanitizer full debug information made the vectorised tone
@@ -112,10 +112,25 @@ function(sinefold_fast_linker_option out)
   set(${out} "${option}" PARENT_SCOPE)
 endfunction()
 
+# Whether `target` is test code (cmake/TestPrograms.cmake) and whether it
+# keeps the program's optimisation. Every target under tests/ must say what
+# it is: one that did not would silently build as program code.
+function(sinefold_test_code_of target out_test_code out_optimised)
+  get_target_property(test_code ${target} SINEFOLD_TEST_CODE)
+  get_target_property(optimised ${target} SINEFOLD_TEST_CODE_OPTIMISED)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
+  cmake_path(IS_PREFIX tests_dir ${source_dir} NORMALIZE under_tests)
+  if(under_tests AND NOT test_code)
+    message(FATAL_ERROR "${target} (under tests/) does not say it is test code: sinefold_test_code(${target})")
+  endif()
+  set(${out_test_code} ${test_code} PARENT_SCOPE)
+  set(${out_optimised} ${optimised} PARENT_SCOPE)
+endfunction()
+
 function(sinefold_speed_up_build)
   sinefold_fast_linker_option(linker_option)
   sinefold_targets_below(${PROJECT_SOURCE_DIR} targets)
-  set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
@@ -133,8 +148,7 @@ function(sinefold_speed_up_build)
     if(linker_option)
       target_link_options(${target} PRIVATE ${linker_option})
     endif()
-    get_target_property(source_dir ${target} SOURCE_DIR)
-    cmake_path(IS_PREFIX tests_dir ${source_dir} NORMALIZE is_test_code)
+    sinefold_test_code_of(${target} is_test_code optimised)
     set(line_tables_only FALSE)
     if(is_test_code OR NOT SINEFOLD_SANITIZER STREQUAL "")
       set(line_tables_only TRUE)
@@ -142,12 +156,11 @@ function(sinefold_speed_up_build)
     endif()
     # The test code compiles fastest at -O0 under the sanitizers (a third
     # of the time -O1 takes there) and at -O1 otherwise (a quarter below
-    # -O2, and below -O0 too). The proof of the fill routine runs 10^8
-    # values and keeps the program's optimisation.
+    # -O2, and below -O0 too).
     set(optimisation "")
-    if(is_test_code AND NOT SINEFOLD_SANITIZER STREQUAL "")
+    if(is_test_code AND NOT optimised AND NOT SINEFOLD_SANITIZER STREQUAL "")
       set(optimisation -O0)
-    elseif(is_test_code AND NOT target STREQUAL "engine_fill_proof")
+    elseif(is_test_code AND NOT optimised)
       set(optimisation -O1)
     endif()
     if(optimisation)
