@@ -29,4 +29,4 @@ esac
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh >/dev/null
-tests/e2e/gaps.sh build/sinefold build/tests/e2e/gap_check "$IDLE" "$BACKGROUND" "$BUSY"
+tests/e2e/gaps.sh build/sinefold build/tests/e2e/recording_check "$IDLE" "$BACKGROUND" "$BUSY"

@@ -10,10 +10,10 @@
 # interface: the master to 20 %, heard at that level, and Gen 1 to 0, heard
 # gone while the others play.
 #
-# usage: atspi_controls.sh PATH/TO/sinefold PATH/TO/tone_check
+# usage: atspi_controls.sh PATH/TO/sinefold PATH/TO/recording_check
 set -uo pipefail
 SINEFOLD=$1
-TONE_CHECK=$2
+RECORDING_CHECK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 # Debian's own Python, which python3-gi is for (a python3 earlier in PATH,
 # such as one from pyenv, lacks it).

@@ -18,10 +18,10 @@
 # while the idle part records (see keep_processors_awake); by default they
 # idle as they would.
 #
-# usage: gaps.sh PATH/TO/sinefold PATH/TO/gap_check IDLE BACKGROUND BUSY
+# usage: gaps.sh PATH/TO/sinefold PATH/TO/recording_check IDLE BACKGROUND BUSY
 set -uo pipefail
 SINEFOLD=$1
-GAP_CHECK=$2
+RECORDING_CHECK=$2
 IDLE=$3
 BACKGROUND=$4
 BUSY=$5
@@ -33,7 +33,7 @@ source "$HERE/../support/sound_server.sh"
 # fills top-center from the front pair, so there it is aux0; PipeWire (0.3.65)
 # loses an aux channel between player and recorder (the links stand, the
 # recording holds silence there) and leaves top-center alone, so there it is
-# top-center. gap_check fails a recording whose reference is missing or
+# top-center. recording_check gaps fails a recording whose reference is missing or
 # mixed with other sound.
 case "$SOUND_SERVER" in
   pipewire) REFERENCE_CHANNEL=top-center ;;
@@ -74,7 +74,7 @@ faults=0
 record_and_judge() {
   timeout "$2" parec --latency-msec=20 -d "$SINK.monitor" --rate=48000 --channels=3 --channel-map="$SINK_CHANNEL_MAP" \
     --format=s16le >"$WORK/$1.raw"
-  "$GAP_CHECK" "$WORK/$1.raw" "$2" --reference | sed "s/^/$1: /"
+  "$RECORDING_CHECK" gaps "$WORK/$1.raw" "$2" --reference | sed "s/^/$1: /"
   [ "${PIPESTATUS[0]}" -eq 0 ] || faults=1
 }
 
@@ -118,7 +118,7 @@ run_part() {
 # stall of the server that a client at that latency cannot bridge shows in
 # both. It starts after the program's stream, so the stream checks and the
 # stand-ins that act on the first stream find the program's.
-"$GAP_CHECK" --write-reference "$WORK/reference.raw" 1 || fail "could not write the reference"
+"$RECORDING_CHECK" write-reference "$WORK/reference.raw" 1 || fail "could not write the reference"
 while cat "$WORK/reference.raw"; do :; done |
   pacat --playback --latency-msec=20 --rate=48000 --channels=1 --channel-map="$REFERENCE_CHANNEL" --format=s16le &
 REFERENCE_PID=$!

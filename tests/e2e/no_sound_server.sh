@@ -14,11 +14,11 @@
 #     up: the output that starts is silent from its start, and releasing
 #     Mute brings the tones at the level of master volume 50 %.
 #
-# usage: no_sound_server.sh CASE PATH/TO/sinefold PATH/TO/tone_check PATH/TO/screen_check
+# usage: no_sound_server.sh CASE PATH/TO/sinefold PATH/TO/recording_check PATH/TO/screen_check
 set -uo pipefail
 CASE=$1
 SINEFOLD=$2
-TONE_CHECK=$3
+RECORDING_CHECK=$3
 SCREEN_CHECK=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/sound_server.sh
@@ -117,7 +117,7 @@ if [ "$CASE" = late-server-muted ]; then
   poll_for 30 stream_runs || fail "the stream did not start within 3 s"
   recording || fail "the recording ended before the stream started"
   wait "$recorder"
-  "$TONE_CHECK" "$WORK/muted.raw" silent >"$WORK/muted.txt" ||
+  "$RECORDING_CHECK" tones "$WORK/muted.raw" silent >"$WORK/muted.txt" ||
     { cat "$WORK/muted.txt"; fail "with Mute down, the output that started once the server came up is not silent"; }
   click_mute
   expect_sound unmuted "$AT_START_UP_LEVEL" || fail "releasing Mute did not bring the tones at the level of 50 %"

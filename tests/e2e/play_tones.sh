@@ -7,11 +7,11 @@
 # each change; then unloads the sink under it, checks that it survives, and
 # closes it with SIGTERM, which must end it cleanly with exit code 0.
 #
-# usage: play_tones.sh PATH/TO/sinefold PATH/TO/tone_check PATH/TO/screen_check [SCREENSHOT.png]
+# usage: play_tones.sh PATH/TO/sinefold PATH/TO/recording_check PATH/TO/screen_check [SCREENSHOT.png]
 # With SCREENSHOT.png it also saves the window as it looks after start-up.
 set -uo pipefail
 SINEFOLD=$1
-TONE_CHECK=$2
+RECORDING_CHECK=$2
 SCREEN_CHECK=$3
 SCREENSHOT=${4:-}
 HERE=$(cd "$(dirname "$0")" && pwd)

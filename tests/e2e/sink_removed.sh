@@ -5,10 +5,10 @@
 # it; either way the program's output must end up on the second sink.
 # Prints how long the tones took to come back after the sink went.
 #
-# usage: sink_removed.sh PATH/TO/sinefold PATH/TO/tone_check
+# usage: sink_removed.sh PATH/TO/sinefold PATH/TO/recording_check
 set -uo pipefail
 SINEFOLD=$1
-TONE_CHECK=$2
+RECORDING_CHECK=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/sound_server.sh
 source "$HERE/../support/sound_server.sh"

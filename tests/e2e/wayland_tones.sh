@@ -8,10 +8,10 @@
 # it with exit code 0. (A headless Weston has no input devices, so the input
 # the X11 run sends has no counterpart here.)
 #
-# usage: wayland_tones.sh PATH/TO/sinefold PATH/TO/tone_check PATH/TO/screen_check
+# usage: wayland_tones.sh PATH/TO/sinefold PATH/TO/recording_check PATH/TO/screen_check
 set -uo pipefail
 SINEFOLD=$1
-TONE_CHECK=$2
+RECORDING_CHECK=$2
 SCREEN_CHECK=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
 

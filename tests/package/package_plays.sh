@@ -6,12 +6,12 @@
 # level, with the packaged audio library loaded and no other libbass.so, and
 # end cleanly on SIGTERM.
 #
-# usage: package_plays.sh PATH/TO/package.sh BUILD PATH/TO/tone_check
+# usage: package_plays.sh PATH/TO/package.sh BUILD PATH/TO/recording_check
 set -uo pipefail
 PACKAGE_SH=$1
 BUILD=$(cd "$2" && pwd)
 # shellcheck disable=SC2034  # expect_sound (program_run.sh) runs it
-TONE_CHECK=$3
+RECORDING_CHECK=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
 SUPPORT=$HERE/../support
 # shellcheck source=package_tools.sh

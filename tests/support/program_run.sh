@@ -4,7 +4,7 @@
 # judging the recording, ending the program. Source it after sound_server.sh;
 # it sets the exit trap that stops the program and the servers.
 #
-# The caller sets TONE_CHECK before calling expect_sound.
+# The caller sets RECORDING_CHECK before calling expect_sound.
 
 APP_PID=
 WORK=$(mktemp -d /tmp/sinefold-e2e.XXXXXX)
@@ -45,8 +45,8 @@ record() {
   timeout 1.6 parec --latency-msec=20 -d "$SINK.monitor" --rate=48000 --channels=2 --format=s16le >"$WORK/$1.raw"
 }
 
-# expect_sound NAME [tone_check arguments]: records until the recording shows
-# what tone_check is asked for, or gives up after a few tries: a change made
+# expect_sound NAME [recording_check tones arguments]: records until the recording shows
+# what recording_check tones is asked for, or gives up after a few tries: a change made
 # through the window reaches the sink after a short while, not at a known
 # instant.
 expect_sound() {
@@ -54,7 +54,7 @@ expect_sound() {
   shift
   for _ in 1 2 3 4; do
     record "$name"
-    "$TONE_CHECK" "$WORK/$name.raw" "$@" >"$WORK/$name.txt" && return 0
+    "$RECORDING_CHECK" tones "$WORK/$name.raw" "$@" >"$WORK/$name.txt" && return 0
   done
   cat "$WORK/$name.txt"
   return 1

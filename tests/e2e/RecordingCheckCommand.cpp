@@ -1,13 +1,20 @@
-// Judges a recording of the program's start-up tones (raw 48000 Hz stereo
-// s16le) recorded for SECONDS: one line per gap and per fault of length or
-// levels, then the count of gaps. Exits 0 when there is neither.
-// With --reference the recording was made with the reference playing beside
-// the program (see ReferenceTone.h): gaps the reference shared are listed as
-// the server's and do not count. --write-reference writes SECONDS of the
-// reference, in the same format, for a player.
+// The one command that judges a recording of the program's output (raw
+// 48000 Hz stereo s16le), for the scripts that record it:
 //
-//   gap_check RECORDING.raw SECONDS [--reference]
-//   gap_check --write-reference FILE.raw SECONDS
+//   recording_check tones RECORDING.raw [present=F,F,...] [absent=F,F,...] [level=A] [startup=V] [silent]
+//       the tones asked for (ToneJudgement.h); without words, the eight
+//       start-up tones. Prints what the best stretch showed.
+//   recording_check gaps RECORDING.raw SECONDS [--reference]
+//       the start-up tones recorded for SECONDS, judged for gaps and for
+//       faults of length or levels (RecordingCheck.h): one line per gap and
+//       fault, then the count of gaps. With --reference the recording was
+//       made with the reference playing beside the program
+//       (ReferenceTone.h): gaps the reference shared are the server's and
+//       do not count.
+//   recording_check write-reference FILE.raw SECONDS
+//       writes SECONDS of the reference, in the same format, for a player.
+//
+// Exits 0 when the recording met everything, 1 when not, 2 on bad usage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +27,7 @@
 
 #include "RecordingCheck.h"
 #include "ReferenceTone.h"
+#include "ToneJudgement.h"
 #include "ToneMeasure.h"
 
 namespace {
@@ -46,7 +54,7 @@ void PrintGap(const gaps::Gap& gap, const char* whose) {
               gap.lastFrame, whose);
 }
 
-int Judge(const char* path, double seconds, bool withReference) {
+int JudgeGaps(const char* path, double seconds, bool withReference) {
   const std::vector<int16_t> samples = ReadSamples(path);
   const gaps::Verdict verdict =
       withReference ? gaps::JudgeRecordingWithReference(samples, seconds) : gaps::JudgeRecording(samples, seconds);
@@ -68,17 +76,30 @@ int Judge(const char* path, double seconds, bool withReference) {
   return verdict.Passed() ? 0 : 1;
 }
 
+int JudgeTones(const char* path, const std::vector<std::string>& words) {
+  const tones::Judgement judgement = tones::JudgeTones(ReadSamples(path), tones::ParseExpectations(words));
+  std::fputs(judgement.report.c_str(), stdout);
+  return judgement.Passed() ? 0 : 1;
+}
+
+int Usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s tones RECORDING.raw [present=F,...] [absent=F,...] [level=A] [startup=V] [silent]\n"
+               "       %s gaps RECORDING.raw SECONDS [--reference]\n"
+               "       %s write-reference FILE.raw SECONDS\n",
+               program, program, program);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--write-reference") == 0) {
-    return WriteReference(argv[2], std::strtod(argv[3], nullptr));
+  if (argc < 3) return Usage(argv[0]);
+  const std::string mode = argv[1];
+  if (mode == "tones") return JudgeTones(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  if (mode == "gaps" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--reference") == 0))) {
+    return JudgeGaps(argv[2], std::strtod(argv[3], nullptr), argc == 5);
   }
-  const bool withReference = argc == 4 && std::strcmp(argv[3], "--reference") == 0;
-  if (argc != 3 && !withReference) {
-    std::fprintf(stderr, "usage: %s RECORDING.raw SECONDS [--reference]\n       %s --write-reference FILE.raw SECONDS\n",
-                 argv[0], argv[0]);
-    return 2;
-  }
-  return Judge(argv[1], std::strtod(argv[2], nullptr), withReference);
+  if (mode == "write-reference" && argc == 4) return WriteReference(argv[2], std::strtod(argv[3], nullptr));
+  return Usage(argv[0]);
 }
