@@ -11,6 +11,7 @@
 #   information where the program is built to be run. (Under the undefined
 #   behaviour sanitizer full debug information made the vectorised tone
 #   kernels take six times as long to compile, 51 s instead of 9.)
+# - the Qt test programs as one compile unit each (a unity build);
 # - mold, else lld, where installed, in place of the default linker;
 # - in a sanitizer build, only the test programs (and what they link) are
 #   part of `all`: nothing else runs there; and the test code itself is not
@@ -169,6 +170,13 @@ function(sinefold_speed_up_build)
     sinefold_pch_kind(${target} kind)
     if(kind STREQUAL "")
       continue()
+    endif()
+    # A test program on Qt's widgets compiles as one unit: its files share
+    # most of their template instances, and each file's own code is small.
+    # A file with options of its own is compiled apart by CMake.
+    get_target_property(test_program ${target} SINEFOLD_TEST_PROGRAM)
+    if(kind STREQUAL "qt_tests" AND test_program)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     endif()
     # A precompiled header GCC finds unusable for a file is silently replaced
     # by the header text: warn instead, so a mismatch shows.

@@ -354,8 +354,6 @@ TEST_P(AddXY, KeepsXAscendingAndRefusesNonNumbers) {
   EXPECT_EQ(xs, c.xs);
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(Points, AddXY,
                          testing::Values(AddCase{"next_appended", 4, 0, 4, {0, 1, 2, 3, 4}},
@@ -363,10 +361,10 @@ INSTANTIATE_TEST_SUITE_P(Points, AddXY,
                                          AddCase{"lower_x_in_order", 1.5, 0, 2, {0, 1, 1.5, 2, 3}},
                                          AddCase{"equal_to_an_inner_x_after_it", 1, 0, 2, {0, 1, 1, 2, 3}},
                                          AddCase{"below_all", -1, 0, 0, {-1, 0, 1, 2, 3}},
-                                         AddCase{"x_not_a_number", kNaN, 0, -1, {0, 1, 2, 3}},
-                                         AddCase{"y_not_a_number", 4, kNaN, -1, {0, 1, 2, 3}},
-                                         AddCase{"x_infinite", kInf, 0, -1, {0, 1, 2, 3}},
-                                         AddCase{"y_infinite", 4, -kInf, -1, {0, 1, 2, 3}}),
+                                         AddCase{"x_not_a_number", std::numeric_limits<double>::quiet_NaN(), 0, -1, {0, 1, 2, 3}},
+                                         AddCase{"y_not_a_number", 4, std::numeric_limits<double>::quiet_NaN(), -1, {0, 1, 2, 3}},
+                                         AddCase{"x_infinite", std::numeric_limits<double>::infinity(), 0, -1, {0, 1, 2, 3}},
+                                         AddCase{"y_infinite", 4, -std::numeric_limits<double>::infinity(), -1, {0, 1, 2, 3}}),
                          [](const testing::TestParamInfo<AddCase>& p) { return p.param.name; });
 
 TEST_F(ChartTest, PointsOutsideTheBracketAskForARepaint) {
@@ -466,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, VerticalRange,
                          testing::Values(RangeCase{"unsigned_samples", 0, 65536, true},
                                          RangeCase{"tiny", 0, 1e-300, true}, RangeCase{"empty", 1, 1, false},
                                          RangeCase{"reversed", 2, 1, false},
-                                         RangeCase{"minimum_not_a_number", kNaN, 1, false},
-                                         RangeCase{"maximum_infinite", 0, kInf, false},
+                                         RangeCase{"minimum_not_a_number", std::numeric_limits<double>::quiet_NaN(), 1, false},
+                                         RangeCase{"maximum_infinite", 0, std::numeric_limits<double>::infinity(), false},
                                          RangeCase{"width_overflows", -1e308, 1e308, false}),
                          [](const testing::TestParamInfo<RangeCase>& p) { return p.param.name; });
 

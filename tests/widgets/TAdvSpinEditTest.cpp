@@ -383,15 +383,15 @@ TEST_P(SpinEditTest, DisabledGroupKeepsTheLook) {
 // A value a setter cannot use is clamped or ignored: the box keeps its
 // text readable, takes new values and paints. Each case starts from the window's
 // first frequency box showing 110.000.
-struct SetterCase {
+struct SpinSetterCase {
   const char* name;
   std::function<void(TAdvSpinEdit&)> apply;
   std::function<void(TAdvSpinEdit&, const std::vector<long double>& changes)> check;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SpinSetterCase& c, std::ostream* out) { *out << c.name; }
 
-class SpinSetters : public testing::TestWithParam<SetterCase> {
+class SpinSetters : public testing::TestWithParam<SpinSetterCase> {
  protected:
   void SetUp() override {
     SetRegional({});
@@ -418,12 +418,12 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SpinSetters,
-    testing::Values(SetterCase{"negative_precision_writes_no_decimals", [](TAdvSpinEdit& s) { s.SetPrecision(-1); },
+    testing::Values(SpinSetterCase{"negative_precision_writes_no_decimals", [](TAdvSpinEdit& s) { s.SetPrecision(-1); },
                                [](TAdvSpinEdit& s, const auto&) {
                                  s.SetFloatValue(110.25L);
                                  EXPECT_EQ(s.text(), QStringLiteral("110"));
                                }},
-                    SetterCase{"huge_precision_is_capped", [](TAdvSpinEdit& s) { s.SetPrecision(INT_MAX); },
+                    SpinSetterCase{"huge_precision_is_capped", [](TAdvSpinEdit& s) { s.SetPrecision(INT_MAX); },
                                [](TAdvSpinEdit& s, const auto&) {
                                  s.SetFloatValue(1.5L);
                                  EXPECT_TRUE(s.text().startsWith(QStringLiteral("1.5000")))
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  EXPECT_LT(s.text().size(), 1000);
                                  EXPECT_EQ(s.FloatValue(), 1.5L);
                                }},
-                    SetterCase{"steps_not_finite_or_negative_ignored",
+                    SpinSetterCase{"steps_not_finite_or_negative_ignored",
                                [](TAdvSpinEdit& s) {
                                  for (double step : {kNaN, kInfinity, -kInfinity, -1.0}) {
                                    s.SetIncrementFloat(step);
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  QTest::keyClick(&s, Qt::Key_PageUp);
                                  EXPECT_EQ(s.text(), QStringLiteral("111.100"));
                                }},
-                    SetterCase{"values_not_finite_ignored",
+                    SpinSetterCase{"values_not_finite_ignored",
                                [](TAdvSpinEdit& s) {
                                  for (long double value : {std::numeric_limits<long double>::quiet_NaN(),
                                                            std::numeric_limits<long double>::infinity(),
@@ -456,18 +456,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  EXPECT_EQ(s.text(), QStringLiteral("110.000"));
                                  EXPECT_TRUE(changes.empty());
                                }},
-                    SetterCase{"label_margins_at_the_int_limits", [](TAdvSpinEdit& s) { s.SetLabelMargin(INT_MIN); },
+                    SpinSetterCase{"label_margins_at_the_int_limits", [](TAdvSpinEdit& s) { s.SetLabelMargin(INT_MIN); },
                                [](TAdvSpinEdit& s, const auto&) {
                                  EXPECT_GT(s.Label()->y(), s.y());  // a negative margin puts it below the box
                                  s.SetLabelMargin(INT_MAX);
                                  EXPECT_LT(s.Label()->y(), s.y());
                                }},
-                    SetterCase{"label_position_outside_the_enumeration_ignored",
+                    SpinSetterCase{"label_position_outside_the_enumeration_ignored",
                                [](TAdvSpinEdit& s) { s.SetLabelPosition(static_cast<TLabelPosition>(9)); },
                                [](TAdvSpinEdit& s, const auto&) {
                                  EXPECT_EQ(s.Label()->x(), 3 + (81 - s.Label()->width()) / 2);
                                }}),
-    [](const testing::TestParamInfo<SetterCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<SpinSetterCase>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Separators, SpinEditTest, testing::Values(u'.', u','),
                          [](const testing::TestParamInfo<char16_t>& p) { return p.param == u'.' ? "point" : "comma"; });

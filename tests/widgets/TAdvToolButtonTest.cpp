@@ -156,14 +156,14 @@ TEST_F(ToggleTest, AClickLeavesTheFocusWhereItWasAndNoWindowIsMade) {
 
 // Setters take any value and leave a button that still clicks. Each case
 // starts from the mute button, up, in group 1, and checks what it changed.
-struct SetterCase {
+struct ToggleSetterCase {
   const char* name;
   std::function<void(TAdvToolButton&)> applyAndCheck;
 };
 
-void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ToggleSetterCase& c, std::ostream* out) { *out << c.name; }
 
-class ToggleSetters : public ToggleTest, public testing::WithParamInterface<SetterCase> {};
+class ToggleSetters : public ToggleTest, public testing::WithParamInterface<ToggleSetterCase> {};
 
 TEST_P(ToggleSetters, OddValuesLeaveAWorkingButton) {
   GetParam().applyAndCheck(*button);
@@ -174,7 +174,7 @@ TEST_P(ToggleSetters, OddValuesLeaveAWorkingButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ToggleSetters,
-                         testing::Values(SetterCase{"down_button_leaving_its_group_comes_up",
+                         testing::Values(ToggleSetterCase{"down_button_leaving_its_group_comes_up",
                                                     [](TAdvToolButton& b) {
                                                       ClickOn(b);
                                                       b.SetGroupIndex(0);
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ToggleSetters,
                                                       MovePointerAway(b);
                                                       EXPECT_EQ(FaceOf(b), kGray);
                                                     }},
-                                         SetterCase{"down_button_joining_a_group_brings_its_down_button_up",
+                                         ToggleSetterCase{"down_button_joining_a_group_brings_its_down_button_up",
                                                     [](TAdvToolButton& b) {
                                                       auto* other = new TAdvToolButton(b.parentWidget());
                                                       other->SetGroupIndex(2);
@@ -192,19 +192,19 @@ INSTANTIATE_TEST_SUITE_P(Values, ToggleSetters,
                                                       EXPECT_TRUE(b.Down());
                                                       EXPECT_FALSE(other->Down());
                                                     }},
-                                         SetterCase{"down_outside_a_group_stays_up",
+                                         ToggleSetterCase{"down_outside_a_group_stays_up",
                                                     [](TAdvToolButton& b) {
                                                       b.SetGroupIndex(0);
                                                       b.SetDown(true);
                                                       EXPECT_FALSE(b.Down());
                                                     }},
-                                         SetterCase{"negative_group_toggles",
+                                         ToggleSetterCase{"negative_group_toggles",
                                                     [](TAdvToolButton& b) {
                                                       b.SetGroupIndex(-3);
                                                       ClickOn(b);
                                                       EXPECT_TRUE(b.Down());
                                                     }},
-                                         SetterCase{
+                                         ToggleSetterCase{
                                              "button_that_is_not_flat_is_never_hot",
                                              [](TAdvToolButton& b) {
                                                RestPointerOn(b);
@@ -213,6 +213,6 @@ INSTANTIATE_TEST_SUITE_P(Values, ToggleSetters,
                                                EXPECT_EQ(FaceOf(b), kGray);  // no pressed-and-hot face
                                                QTest::mouseRelease(&b, Qt::LeftButton, Qt::NoModifier, CentreOf(b));
                                              }}),
-                         [](const testing::TestParamInfo<SetterCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<ToggleSetterCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -485,17 +485,17 @@ TEST_F(ScrollBarTest, ThumbHasTheStandardLengthWhateverTheLargeChange) {
 
 // --- Setters ----------------------------------------------------------------
 
-struct SetterCase {
+struct ScrollBarSetterCase {
   const char* name;
   std::function<void(TScrollBar&)> set;
   int min, max, position;
   std::vector<int> changes;  // Position seen by each OnChange
 };
 
-class Setters : public ScrollBarTest, public testing::WithParamInterface<SetterCase> {};
+class Setters : public ScrollBarTest, public testing::WithParamInterface<ScrollBarSetterCase> {};
 
 TEST_P(Setters, KeepMinAtMostPositionAtMostMax) {
-  const SetterCase& c = GetParam();
+  const ScrollBarSetterCase& c = GetParam();
   notes.clear();
   c.set(*bar);
   EXPECT_EQ(bar->Min(), c.min);
@@ -512,16 +512,16 @@ TEST_P(Setters, KeepMinAtMostPositionAtMostMax) {
 INSTANTIATE_TEST_SUITE_P(
     Values, Setters,
     testing::Values(
-        SetterCase{
+        ScrollBarSetterCase{
             "position_below_min_clamps", [](TScrollBar& b) { b.SetPosition(INT_MIN); }, kMin, kMax, kMin, {kMin}},
-        SetterCase{
+        ScrollBarSetterCase{
             "position_above_max_clamps", [](TScrollBar& b) { b.SetPosition(INT_MAX); }, kMin, kMax, kMax, {kMax}},
-        SetterCase{"same_position_is_no_change", [](TScrollBar& b) { b.SetPosition(kStart); }, kMin, kMax, kStart, {}},
-        SetterCase{"min_past_position_moves_it", [](TScrollBar& b) { b.SetMin(2000); }, 2000, kMax, 2000, {2000}},
-        SetterCase{"max_below_position_moves_it", [](TScrollBar& b) { b.SetMax(500); }, kMin, 500, 500, {500}},
-        SetterCase{"min_above_max_raises_max", [](TScrollBar& b) { b.SetMin(40000); }, 40000, 40000, 40000, {40000}},
-        SetterCase{"max_below_min_lowers_min", [](TScrollBar& b) { b.SetMax(-5); }, -5, -5, -5, {-5}},
-        SetterCase{"widest_range_keeps_position",
+        ScrollBarSetterCase{"same_position_is_no_change", [](TScrollBar& b) { b.SetPosition(kStart); }, kMin, kMax, kStart, {}},
+        ScrollBarSetterCase{"min_past_position_moves_it", [](TScrollBar& b) { b.SetMin(2000); }, 2000, kMax, 2000, {2000}},
+        ScrollBarSetterCase{"max_below_position_moves_it", [](TScrollBar& b) { b.SetMax(500); }, kMin, 500, 500, {500}},
+        ScrollBarSetterCase{"min_above_max_raises_max", [](TScrollBar& b) { b.SetMin(40000); }, 40000, 40000, 40000, {40000}},
+        ScrollBarSetterCase{"max_below_min_lowers_min", [](TScrollBar& b) { b.SetMax(-5); }, -5, -5, -5, {-5}},
+        ScrollBarSetterCase{"widest_range_keeps_position",
                    [](TScrollBar& b) {
                      b.SetMin(INT_MIN);
                      b.SetMax(INT_MAX);
@@ -530,9 +530,9 @@ INSTANTIATE_TEST_SUITE_P(
                    INT_MAX,
                    kStart,
                    {}},
-        SetterCase{
+        ScrollBarSetterCase{
             "qt_value_set_directly_is_reported", [](TScrollBar& b) { b.setValue(3000); }, kMin, kMax, 3000, {3000}}),
-    [](const testing::TestParamInfo<SetterCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<ScrollBarSetterCase>& p) { return p.param.name; });
 
 struct StepCase {
   const char* name;

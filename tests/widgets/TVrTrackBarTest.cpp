@@ -323,15 +323,15 @@ TEST_F(SliderTest, DisabledGroupKeepsTheLook) {
 // A value a setter cannot use is clamped or ignored: the slider keeps
 // clamping its position, painting and answering input. Each case starts from
 // the master slider (0 .. 100 at 50, thumb rows 91 to 99, Frequency 5).
-struct SetterCase {
+struct TrackBarSetterCase {
   const char* name;
   std::function<void(TVrTrackBar&)> apply;
   std::function<void(TVrTrackBar&)> check;  // after the first paint
 };
 
-void PrintTo(const SetterCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TrackBarSetterCase& c, std::ostream* out) { *out << c.name; }
 
-class SliderSetters : public SliderTest, public testing::WithParamInterface<SetterCase> {};
+class SliderSetters : public SliderTest, public testing::WithParamInterface<TrackBarSetterCase> {};
 
 TEST_P(SliderSetters, OutOfRangeValuesLeaveAWorkingSlider) {
   TVrTrackBar& s = MakeMaster();
@@ -353,7 +353,7 @@ void FocusIn(QWidget& widget) {
 INSTANTIATE_TEST_SUITE_P(
     Values, SliderSetters,
     testing::Values(
-        SetterCase{"border_below_zero_is_zero", [](TVrTrackBar& s) { s.SetBorderWidth(-20); },
+        TrackBarSetterCase{"border_below_zero_is_zero", [](TVrTrackBar& s) { s.SetBorderWidth(-20); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(s.BorderWidth(), 0);
                      s.SetPosition(100);  // the thumb's travel now starts at the top edge
@@ -361,25 +361,25 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(PixelAt(image, kThumbColumn, 0), kBlack);
                      EXPECT_EQ(PixelAt(image, kThumbColumn, 1), kHighlight);
                    }},
-        SetterCase{"border_beyond_the_slider_leaves_no_travel", [](TVrTrackBar& s) { s.SetBorderWidth(INT_MAX); },
+        TrackBarSetterCase{"border_beyond_the_slider_leaves_no_travel", [](TVrTrackBar& s) { s.SetBorderWidth(INT_MAX); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(s.PositionToPixel(0), s.PositionToPixel(100));
                      QTest::mouseClick(&s, Qt::LeftButton, Qt::NoModifier, QPoint(28, 20));
                      EXPECT_EQ(s.Position(), 0);
                    }},
-        SetterCase{"gutter_below_zero_is_none", [](TVrTrackBar& s) { s.SetGutterWidth(-7); },
+        TrackBarSetterCase{"gutter_below_zero_is_none", [](TVrTrackBar& s) { s.SetGutterWidth(-7); },
                    [](TVrTrackBar& s) {
                      const QImage image = Pixels(s);
                      for (int x = 24; x <= 32; ++x) EXPECT_EQ(PixelAt(image, x, 40), kFace) << x;
                    }},
-        SetterCase{"gutter_beyond_the_slider_fills_it", [](TVrTrackBar& s) { s.SetGutterWidth(INT_MAX); },
+        TrackBarSetterCase{"gutter_beyond_the_slider_fills_it", [](TVrTrackBar& s) { s.SetGutterWidth(INT_MAX); },
                    [](TVrTrackBar& s) { EXPECT_EQ(PixelAt(Pixels(s), 2, 40), kBlack); }},
-        SetterCase{"frequency_zero_steps_by_one", [](TVrTrackBar& s) { s.SetFrequency(0); },
+        TrackBarSetterCase{"frequency_zero_steps_by_one", [](TVrTrackBar& s) { s.SetFrequency(0); },
                    [](TVrTrackBar& s) {
                      Wheel(s, 120);
                      EXPECT_EQ(s.Position(), 51);
                    }},
-        SetterCase{"frequency_int_min_steps_by_one_also_reversed",
+        TrackBarSetterCase{"frequency_int_min_steps_by_one_also_reversed",
                    [](TVrTrackBar& s) {
                      s.SetFrequency(INT_MIN);
                      s.SetStyle(TVrProgressStyle::psTopRight);
@@ -391,20 +391,20 @@ INSTANTIATE_TEST_SUITE_P(
                      QTest::keyClick(&s, Qt::Key_Up);  // top-right: Up lowers the value
                      EXPECT_EQ(s.Position(), 48);
                    }},
-        SetterCase{"frequency_int_max_leaves_one_tick_at_the_maximum", [](TVrTrackBar& s) { s.SetFrequency(INT_MAX); },
+        TrackBarSetterCase{"frequency_int_max_leaves_one_tick_at_the_maximum", [](TVrTrackBar& s) { s.SetFrequency(INT_MAX); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(BlackRows(Pixels(s), 18), std::vector<int>{14});
                      Wheel(s, 120);
                      EXPECT_EQ(s.Position(), 100);
                    }},
-        SetterCase{"scale_offsets_at_the_int_limits_put_ticks_outside",
+        TrackBarSetterCase{"scale_offsets_at_the_int_limits_put_ticks_outside",
                    [](TVrTrackBar& s) { s.SetScaleOffset(INT_MIN); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(BlackRows(Pixels(s), 18), std::vector<int>{});
                      s.SetScaleOffset(INT_MAX);
                      EXPECT_EQ(BlackRows(Pixels(s), 38), std::vector<int>{});
                    }},
-        SetterCase{"focus_offsets_at_the_int_limits_draw_no_frame",
+        TrackBarSetterCase{"focus_offsets_at_the_int_limits_draw_no_frame",
                    [](TVrTrackBar& s) {
                      FocusIn(s);
                      s.SetFocusOffset(INT_MIN);
@@ -416,13 +416,13 @@ INSTANTIATE_TEST_SUITE_P(
                      s.SetFocusOffset(0);
                      EXPECT_EQ(PixelAt(Pixels(s), 0, 0), kBlack);  // the frame these cases must not draw
                    }},
-        SetterCase{"thumb_states_zero_is_one_picture", [](TVrTrackBar& s) { s.SetThumbStates(0); },
+        TrackBarSetterCase{"thumb_states_zero_is_one_picture", [](TVrTrackBar& s) { s.SetThumbStates(0); },
                    [](TVrTrackBar& s) {
                      const QImage image = Pixels(s);
                      EXPECT_EQ(PixelAt(image, 20, 96), kBlack);
                      EXPECT_EQ(PixelAt(image, 36, 96), kBlack);
                    }},
-        SetterCase{"thumb_states_beyond_four_are_four_pictures", [](TVrTrackBar& s) { s.SetThumbStates(99); },
+        TrackBarSetterCase{"thumb_states_beyond_four_are_four_pictures", [](TVrTrackBar& s) { s.SetThumbStates(99); },
                    [](TVrTrackBar& s) {
                      // The first quarter of the picture, on columns 26 to 29.
                      const QImage image = Pixels(s);
@@ -430,19 +430,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(PixelAt(image, 27, 95), kHighlight);
                      EXPECT_EQ(PixelAt(image, 24, 95), kFace);
                    }},
-        SetterCase{"unknown_option_bits_dropped", [](TVrTrackBar& s) { s.SetOptions(~0u); },
+        TrackBarSetterCase{"unknown_option_bits_dropped", [](TVrTrackBar& s) { s.SetOptions(~0u); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(s.Options(), toActiveClick | toMouseClip | toHandPoint | toFixedPoints | toThumbOpaque);
                      QTest::mouseClick(&s, Qt::LeftButton, Qt::NoModifier, QPoint(28, 50));
                      EXPECT_EQ(s.Position(), 80);  // 78 snapped to a multiple of 5
                    }},
-        SetterCase{"orientation_outside_the_enumeration_ignored",
+        TrackBarSetterCase{"orientation_outside_the_enumeration_ignored",
                    [](TVrTrackBar& s) { s.SetOrientation(static_cast<TVrOrientation>(7)); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(s.size(), QSize(57, 190));
                      EXPECT_EQ(PixelAt(Pixels(s), kThumbColumn, 91), kBlack);
                    }},
-        SetterCase{"style_outside_the_enumeration_ignored",
+        TrackBarSetterCase{"style_outside_the_enumeration_ignored",
                    [](TVrTrackBar& s) { s.SetStyle(static_cast<TVrProgressStyle>(7)); },
                    [](TVrTrackBar& s) {
                      const QImage image = Pixels(s);
@@ -451,15 +451,15 @@ INSTANTIATE_TEST_SUITE_P(
                      QTest::mouseClick(&s, Qt::LeftButton, Qt::NoModifier, QPoint(28, 50));
                      EXPECT_EQ(s.Position(), 78);
                    }},
-        SetterCase{"tick_marks_outside_the_enumeration_ignored",
+        TrackBarSetterCase{"tick_marks_outside_the_enumeration_ignored",
                    [](TVrTrackBar& s) { s.SetTickMarks(static_cast<TVrTickMarks>(9)); },
                    [](TVrTrackBar& s) { EXPECT_EQ(BlackRows(Pixels(s), 18), kMasterTickRows); }},
-        SetterCase{"minimum_above_maximum_draws_every_value_at_the_bottom", [](TVrTrackBar& s) { s.SetMinValue(200); },
+        TrackBarSetterCase{"minimum_above_maximum_draws_every_value_at_the_bottom", [](TVrTrackBar& s) { s.SetMinValue(200); },
                    [](TVrTrackBar& s) {
                      EXPECT_EQ(s.Position(), 100);
                      EXPECT_EQ(PixelAt(Pixels(s), kThumbColumn, 171), kBlack);
                    }},
-        SetterCase{"whole_int_range_with_a_step_of_one",
+        TrackBarSetterCase{"whole_int_range_with_a_step_of_one",
                    [](TVrTrackBar& s) {
                      s.SetMinValue(INT_MIN);
                      s.SetMaxValue(INT_MAX);
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(BlackRows(image, 17), (std::vector<int>{175, 14}));
                      EXPECT_EQ(BlackRows(image, 18).size(), 41u);
                    }}),
-    [](const testing::TestParamInfo<SetterCase>& p) { return p.param.name; });
+    [](const testing::TestParamInfo<TrackBarSetterCase>& p) { return p.param.name; });
 
 TEST_F(SliderTest, PixelMappingsSaturateForAnyInt) {
   TVrTrackBar& s = Make(1, 0, 1);  // 161 pixels per unit: far values overflow an int

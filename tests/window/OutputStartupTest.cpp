@@ -22,7 +22,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr double kUntouched = -1.0;  // a generator field nothing has written
 
 std::string Call(const char* name, long long argument) {
@@ -66,9 +65,9 @@ class OutputStartup : public testing::Test {
   void SetUp() override {
     fakebass::Reset();
     for (GeneratorState& g : GeneratorBank) {
-      g.Phase.store(0.5, kRelaxed);
-      g.Frequency.store(kUntouched, kRelaxed);
-      g.Amplitude.store(kUntouched, kRelaxed);
+      g.Phase.store(0.5, std::memory_order_relaxed);
+      g.Frequency.store(kUntouched, std::memory_order_relaxed);
+      g.Amplitude.store(kUntouched, std::memory_order_relaxed);
     }
   }
 
@@ -143,7 +142,7 @@ TEST_F(OutputStartup, SelectingByCodeRestartsNothingButTheUsersChoiceRestartsOnI
   fakebass::ClearCalls();
   f.cbOutputDevices->setCurrentIndex(2);
   EXPECT_TRUE(fakebass::Calls().empty());
-  for (GeneratorState& g : GeneratorBank) g.Phase.store(7.25, kRelaxed);  // as the audio left them
+  for (GeneratorState& g : GeneratorBank) g.Phase.store(7.25, std::memory_order_relaxed);  // as the audio left them
   f.seFreq5->SetFloatValue(1234.5L);
 
   QTest::keyClick(f.cbOutputDevices, Qt::Key_Up);  // the user picks position 1
@@ -176,10 +175,10 @@ TEST_F(OutputStartup, RestartMeetingAFrequencyBeyondTheDoubleRangeShowsTheErrorB
   f.tbAmp3->SetPosition(1000);
   f.seFreq5->SetFloatValue(1234.5L);
   for (GeneratorState& g : GeneratorBank) {
-    g.Phase.store(7.25, kRelaxed);  // as the audio left them
-    g.Amplitude.store(kUntouched, kRelaxed);
+    g.Phase.store(7.25, std::memory_order_relaxed);  // as the audio left them
+    g.Amplitude.store(kUntouched, std::memory_order_relaxed);
   }
-  GeneratorBank[2].Frequency.store(333.5, kRelaxed);  // what generator 3 plays
+  GeneratorBank[2].Frequency.store(333.5, std::memory_order_relaxed);  // what generator 3 plays
   const std::array<HSTREAM, 8> before = f.SineStreams;
   fakebass::ClearCalls();
 
