@@ -16,6 +16,7 @@
 #include "Mixer.h"
 #include "OutputWatch.h"
 #include "PulseOutput.h"
+#include "ScopeExit.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
 #include "bass.h"
@@ -28,8 +29,12 @@ constexpr DWORD kVersion = (BASS_INTERFACE_VERSION << 16) | 0x0001u;
 enum class OutputKind { None, Offline, Device };
 
 struct Library {
-  // The output, the device list and SDL: held across device opens.
+  // The output, the device list, the watch: never held across a device open
+  // by the watch, so that no control call waits for one.
   std::mutex lock;
+  // SDL and the devices: one thread at a time opens, lists, stops, starts or
+  // closes. Taken after `lock` where both are held, never the other way.
+  std::mutex deviceLock;
   // The mixer's control side and what the stream functions read (`kind`'s
   // writes, `rate`): taken alone by the functions that reach only the
   // mixer, and inside `lock` by those that change the output.
@@ -44,9 +49,12 @@ struct Library {
   // BASS_OfflineRender.
   std::atomic<OutputKind> kind{OutputKind::None};
   DWORD rate = 0;
-  // Looks after a system device's output; ended by BASS_Free. Last, so the
-  // library's end stops it before anything it uses goes.
+  // Looks after a system device's output; ended by BASS_Free. After the
+  // rest, so the library's end stops it before anything it uses goes.
   std::unique_ptr<bass::OutputWatch> watch;
+  // The watch BASS_Free stopped, which may still be opening a device: joined
+  // outside every lock by the next BASS_Init, or at the library's end.
+  std::unique_ptr<bass::OutputWatch> stoppedWatch;
 };
 
 Library& Lib() {
@@ -85,19 +93,20 @@ auto WithoutThrowing(Body body) noexcept -> decltype(body()) {
 // while such a server answers, goes through libpulse, and `throughPulse`
 // (where given) tells so: SDL is then kept out, as it would reach the same
 // server, and SDL 2.26 crashes starting against one that has no sink.
-std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq, bool* throughPulse = nullptr) {
+std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq, bool* throughPulse = nullptr,
+                                               bool openStopped = false) {
   const bool isDefault = device == BASS_DEVICE_DEFAULT;
   const auto position = static_cast<std::size_t>(device);
   const char* sink = isDefault ? nullptr : lib.devices.PulseSinkName(position);
   bool serverAnswered = false;
   std::unique_ptr<bass::Output> output;
   if (sink != nullptr || (isDefault && bass::PulseWanted())) {
-    output = bass::PulseOutput::Open(sink, freq, lib.mixer, serverAnswered);
+    output = bass::PulseOutput::Open(sink, freq, lib.mixer, serverAnswered, openStopped);
   }
   const bool pulse = sink != nullptr || serverAnswered;
   if (throughPulse != nullptr) *throughPulse = pulse;
   if (pulse) return output;
-  return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), freq, lib.mixer);
+  return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), freq, lib.mixer, openStopped);
 }
 
 // Opens the output at `device` (already known to exist) or gives the error.
@@ -126,7 +135,8 @@ int CheckInit(const Library& lib, DWORD freq) {
 }
 
 // Waits until the output BASS_Free handed over is closed, so that nothing
-// else uses SDL meanwhile and an exclusive device is free again.
+// else uses SDL meanwhile and an exclusive device is free again. Never
+// called holding the device lock: the closing thread takes it.
 void FinishClosing(Library& lib) {
   if (lib.closing.joinable()) lib.closing.join();
 }
@@ -136,27 +146,81 @@ void FinishClosing(Library& lib) {
 void CloseInBackground(Library& lib, std::unique_ptr<bass::Output> output) {
   FinishClosing(lib);
   try {
-    lib.closing = std::jthread([](std::unique_ptr<bass::Output> stopped) { stopped.reset(); }, std::move(output));
+    lib.closing = std::jthread(
+        [&lib](std::unique_ptr<bass::Output> stopped) {
+          const std::lock_guard device(lib.deviceLock);
+          stopped.reset();
+        },
+        std::move(output));
   } catch (...) {
     // No thread, or no memory for one: the output is closed here instead,
-    // with the thread's copy of the arguments or with `output` as this
-    // returns. BASS_Free succeeds all the same, only slower.
+    // with `output` (or the thread's copy of it) as this returns. BASS_Free
+    // succeeds all the same, only slower.
+    if (output) {
+      const std::lock_guard device(lib.deviceLock);
+      output.reset();
+    }
   }
+}
+
+// Stops an output, unless it renders the mixer no more already: an output
+// the watch stopped when its device went away needs no device call, so
+// BASS_Free does not wait for a device the watch is opening meanwhile.
+void StopOutput(Library& lib, bass::Output& output) {
+  if (output.Stopped()) return;
+  const std::lock_guard device(lib.deviceLock);
+  output.Stop();
 }
 
 // The watch's check: a system device's output whose device went away (the
 // sound server removed it) is replaced by one on the system's default output,
 // where the server plays now, with the same rate, mixer and streams. False
-// while none can be opened; the watch tries again later.
+// while none can be opened; the watch tries again later. The open runs with
+// the library's lock given back, so that no control call, BASS_Free
+// included, waits for it; the replacement plays only once it is in place.
 bool KeepOutputPlaying(Library& lib, const std::stop_token& stop) {
-  std::lock_guard guard(lib.lock);
+  std::unique_lock guard(lib.lock);
   // BASS_Free requests the stop under the lock as it takes the output away:
   // from then on there is nothing to look after.
   if (stop.stop_requested()) return true;
   FinishClosing(lib);  // SDL is used by one thread at a time
-  return bass::ReplaceLostOutput(
-      lib.output, [&lib] { return OpenSystemDevice(lib, BASS_DEVICE_DEFAULT, lib.rate); },
-      [&lib](std::unique_ptr<bass::Output> lost) { CloseInBackground(lib, std::move(lost)); });
+  const DWORD rate = lib.rate;
+  const bass::ReplacementSteps steps{
+      .stop = [&lib](bass::Output& lost) { StopOutput(lib, lost); },
+      .reopen = [&]() -> std::unique_ptr<bass::Output> {
+        std::unique_ptr<bass::Output> replacement;
+        {
+          guard.unlock();
+          // Taken again however the open ends, after the device lock is
+          // given back: `lock` is never taken while holding it.
+          const ScopeExit relock([&guard] { guard.lock(); });
+          const std::lock_guard device(lib.deviceLock);
+          replacement = OpenSystemDevice(lib, BASS_DEVICE_DEFAULT, rate, nullptr, /*openStopped=*/true);
+        }
+        if (!stop.stop_requested()) return replacement;
+        // BASS_Free came meanwhile: the replacement never rendered, and goes.
+        if (replacement) CloseInBackground(lib, std::move(replacement));
+        return nullptr;
+      },
+      .retire = [&lib](std::unique_ptr<bass::Output> lost) { CloseInBackground(lib, std::move(lost)); },
+      .start =
+          [&lib](bass::Output& replacement) {
+            const std::lock_guard device(lib.deviceLock);
+            replacement.Start();
+          },
+  };
+  return bass::ReplaceLostOutput(lib.output, steps);
+}
+
+// Waits for the watch the last BASS_Free stopped to end, outside every lock
+// (it may be waiting for `lock`), before a new output is opened.
+void JoinStoppedWatch(Library& lib) {
+  std::unique_ptr<bass::OutputWatch> stopped;
+  {
+    const std::lock_guard guard(lib.lock);
+    stopped = std::move(lib.stoppedWatch);
+  }
+  stopped.reset();
 }
 
 // Starts the watch of the system device BASS_Init just opened. On failure the
@@ -195,7 +259,8 @@ BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
   return WithoutThrowing([&] {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);
-    FinishClosing(lib);
+    FinishClosing(lib);  // before the device lock, which the closing thread takes
+    const std::lock_guard deviceGuard(lib.deviceLock);
     if (device == 0) {
       // Where SDL lists the devices, only a restart of its audio finds a
       // sound server started since, and SDL allows that while none of its
@@ -213,11 +278,13 @@ BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
 BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, void* /*clsid*/) noexcept {
   return WithoutThrowing([&] {
     Library& lib = Lib();
+    JoinStoppedWatch(lib);
     std::lock_guard guard(lib.lock);
     if (const int error = CheckInit(lib, freq); error != BASS_OK) return Fail(error);
     if (device == -1) device = BASS_DEVICE_DEFAULT;
     if (device < 0) return Fail(BASS_ERROR_DEVICE);
-    FinishClosing(lib);
+    FinishClosing(lib);  // before the device lock, which the closing thread takes
+    const std::lock_guard deviceGuard(lib.deviceLock);
     lib.devices.EnsureListed();
     if (static_cast<std::size_t>(device) >= lib.devices.Count()) return Fail(BASS_ERROR_DEVICE);
     if (const int error = OpenDevice(lib, device, freq); error != BASS_OK) return Fail(error);
@@ -230,19 +297,19 @@ BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, void* 
 BOOL BASS_Free(void) noexcept {
   return WithoutThrowing([] {
     Library& lib = Lib();
-    // Joined after the lock is given back: the watch may be waiting for it.
-    std::unique_ptr<bass::OutputWatch> endedWatch;
     std::lock_guard guard(lib.lock);
     if (lib.kind == OutputKind::None) return Fail(BASS_ERROR_INIT);
     if (lib.watch) {
+      // Not joined here: it may be opening a device, which must not hold
+      // BASS_Free up. It drops what it opens once it sees the stop.
       lib.watch->RequestStop();
-      endedWatch = std::move(lib.watch);
+      lib.stoppedWatch = std::move(lib.watch);
     }
     if (lib.output) {
       // A close the watch started (of an output whose device went away)
       // ends first: SDL is used by one thread at a time.
       FinishClosing(lib);
-      lib.output->Stop();  // before the slots are released
+      StopOutput(lib, *lib.output);  // before the slots are released
       CloseInBackground(lib, std::move(lib.output));
     }
     std::lock_guard mixerGuard(lib.mixerLock);

@@ -7,18 +7,18 @@
 
 namespace bass {
 
-bool ReplaceLostOutput(std::unique_ptr<Output>& output, const std::function<std::unique_ptr<Output>()>& reopen,
-                       const std::function<void(std::unique_ptr<Output>)>& retire) {
+bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps) {
   if (!output || !output->DeviceLost()) return true;
-  output->Stop();
+  steps.stop(*output);
   std::unique_ptr<Output> replacement;
   try {
-    replacement = reopen();
+    replacement = steps.reopen();
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!replacement) return false;
-  retire(std::exchange(output, std::move(replacement)));
+  if (!replacement) return false;  // `output` may be gone too: not touched
+  steps.retire(std::exchange(output, std::move(replacement)));
+  steps.start(*output);
   return true;
 }
 

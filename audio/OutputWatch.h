@@ -17,13 +17,24 @@
 
 namespace bass {
 
+// The steps of bringing back a lost output, given by the library, which
+// takes its locks in them.
+struct ReplacementSteps {
+  std::function<void(Output& lost)> stop;
+  // A replacement opened stopped, or null when none can be had or the output
+  // is no longer looked after (the library was freed meanwhile).
+  std::function<std::unique_ptr<Output>()> reopen;
+  // Closes an output handed over.
+  std::function<void(std::unique_ptr<Output>)> retire;
+  std::function<void(Output& replacement)> start;
+};
+
 // When `output`'s device is lost, stops it (so the mixer never has two
-// renderers), opens a replacement with `reopen` and hands the lost one to
-// `retire` to be closed. A replacement that cannot be had (null, or memory
-// ran out) leaves the stopped lost output in place for the next try. True
-// when `output` plays: it was not lost, or it was replaced.
-bool ReplaceLostOutput(std::unique_ptr<Output>& output, const std::function<std::unique_ptr<Output>()>& reopen,
-                       const std::function<void(std::unique_ptr<Output>)>& retire);
+// renderers), opens a replacement, hands the lost one over to be closed and
+// only then starts the replacement. A replacement that cannot be had (null,
+// or memory ran out) leaves the stopped lost output in place for the next
+// try. True when `output` plays: it was not lost, or it was replaced.
+bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps);
 
 // How often a playing output is checked: a lost device is noticed within
 // this, and the wake-ups cost next to nothing.

@@ -161,8 +161,9 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
 }
 
 std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer,
-                                               bool& serverAnswered) {
+                                               bool& serverAnswered, bool openStopped) {
   std::unique_ptr<PulseOutput> output(new PulseOutput(mixer));
+  output->stopped_ = openStopped;  // before the stream's first request
   serverAnswered = output->connection_.Open();
   if (!serverAnswered || !output->Connect(sinkName, rate)) return nullptr;
   return output;
@@ -238,6 +239,12 @@ void PulseOutput::Stop() {
   if (connection_.Loop() == nullptr) return;
   const LockedLoop locked(connection_);
   stopped_ = true;
+}
+
+void PulseOutput::Start() {
+  if (connection_.Loop() == nullptr) return;
+  const LockedLoop locked(connection_);
+  stopped_ = false;
 }
 
 // libpulse's thread, with its loop locked: the server asks for `bytes`; all

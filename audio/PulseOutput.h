@@ -129,7 +129,8 @@ class PulseOutput final : public Output {
   // when no server answers or the sink cannot take the stream, and
   // `serverAnswered` tells which. A stream on a named sink ends with its
   // sink: DeviceLost tells it.
-  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer, bool& serverAnswered);
+  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer, bool& serverAnswered,
+                                           bool openStopped = false);
   // Disconnects at once; nothing is played out.
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
@@ -138,6 +139,8 @@ class PulseOutput final : public Output {
   // Waits only for a render under way; later requests are answered with
   // silence.
   void Stop() override;
+  void Start() override;
+  bool Stopped() const override { return stopped_; }
   uint32_t BufferFrames() const override { return requestFrames_; }
   // The stream or the connection ended (its sink removed, the server gone).
   bool DeviceLost() const override { return lost_.load(std::memory_order_acquire) || connection_.Failed(); }
@@ -154,7 +157,8 @@ class PulseOutput final : public Output {
   PulseConnection connection_;
   pa_stream* stream_ = nullptr;
   uint32_t requestFrames_ = 0;
-  // Written under libpulse's loop lock, which every callback holds.
+  // Written under libpulse's loop lock, which every callback holds, by calls
+  // made under the library's lock, where Stopped reads it.
   bool stopped_ = false;
   std::atomic<bool> lost_{false};
 };

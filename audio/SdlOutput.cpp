@@ -107,9 +107,10 @@ void SDLCALL SdlOutput::Render(void* output, Uint8* stream, int length) {
   self.mixer_.Render(reinterpret_cast<int16_t*>(stream), frames);
 }
 
-std::unique_ptr<SdlOutput> SdlOutput::Open(const char* deviceName, uint32_t rate, Mixer& mixer) {
+std::unique_ptr<SdlOutput> SdlOutput::Open(const char* deviceName, uint32_t rate, Mixer& mixer, bool openStopped) {
   if (!EnsureSdlAudio()) return nullptr;
   std::unique_ptr<SdlOutput> output(new SdlOutput(mixer));
+  output->stopped_ = openStopped;  // before the device thread's first call
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(rate);
   wanted.format = AUDIO_S16SYS;
@@ -133,8 +134,15 @@ std::unique_ptr<SdlOutput> SdlOutput::Open(const char* deviceName, uint32_t rate
 bool SdlOutput::DeviceLost() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 void SdlOutput::Stop() {
+  if (stopped_) return;  // no device call for an output already stopped
   SDL_LockAudioDevice(device_);
   stopped_ = true;
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlOutput::Start() {
+  SDL_LockAudioDevice(device_);
+  stopped_ = false;
   SDL_UnlockAudioDevice(device_);
 }
 

@@ -17,7 +17,8 @@ class SdlOutput final : public Output {
   // Opens `deviceName` (null: the system's default output) for 16-bit stereo
   // at `rate` and starts it; null when SDL cannot open the device. Throws
   // std::bad_alloc when memory runs out before SDL is asked.
-  static std::unique_ptr<SdlOutput> Open(const char* deviceName, uint32_t rate, Mixer& mixer);
+  static std::unique_ptr<SdlOutput> Open(const char* deviceName, uint32_t rate, Mixer& mixer,
+                                         bool openStopped = false);
   // Closes the device, which waits for SDL's device thread: SDL lets it play
   // out up to two buffers first, however long they last at this rate.
   ~SdlOutput() override;
@@ -26,6 +27,8 @@ class SdlOutput final : public Output {
 
   // Waits only for a callback under way; later callbacks write silence.
   void Stop() override;
+  void Start() override;
+  bool Stopped() const override { return stopped_; }
   uint32_t BufferFrames() const override { return bufferFrames_; }
   // SDL stops a device it learns was removed, and this output never pauses
   // its own: a stopped device is a lost one.
@@ -38,7 +41,8 @@ class SdlOutput final : public Output {
   Mixer& mixer_;
   SDL_AudioDeviceID device_ = 0;
   uint32_t bufferFrames_ = 0;
-  // Written under SDL's device lock, which SDL holds around every callback.
+  // Written under SDL's device lock, which SDL holds around every callback,
+  // by calls made under the library's lock, where Stopped reads it.
   bool stopped_ = false;
 };
 

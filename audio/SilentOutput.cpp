@@ -45,6 +45,11 @@ void SilentOutput::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool SilentOutput::Stopped() const {
+  std::lock_guard guard(stopLock_);
+  return stopping_;
+}
+
 void SilentOutput::Run() {
   PacingClock::time_point start = PacingClock::now();
   uint64_t framesDone = 0;

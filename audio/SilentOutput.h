@@ -35,6 +35,9 @@ class SilentOutput final : public Output {
   // Wakes the thread from its pacing wait and joins it: the time it takes
   // does not depend on the rate.
   void Stop() override;
+  // The library opens it started; it plays from its construction.
+  void Start() override {}
+  bool Stopped() const override;
   uint32_t BufferFrames() const override { return kBufferFrames; }
 
  private:
@@ -45,7 +48,7 @@ class SilentOutput final : public Output {
   std::vector<int16_t> buffer_;
   // The pacing wait is the thread's own, between renders; the render itself
   // never takes this lock.
-  std::mutex stopLock_;
+  mutable std::mutex stopLock_;
   std::condition_variable stopRequested_;
   bool stopping_ = false;  // guarded by stopLock_
   std::thread thread_;

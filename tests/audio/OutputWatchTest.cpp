@@ -35,6 +35,8 @@ class FakeOutput final : public Output {
       : name_(std::move(name)), lost_(lost), log_(log) {}
   ~FakeOutput() override { log_.push_back(name_ + " closed"); }
   void Stop() override { log_.push_back(name_ + " stopped"); }
+  void Start() override { log_.push_back(name_ + " started"); }
+  bool Stopped() const override { return false; }
   uint32_t BufferFrames() const override { return 0; }
   bool DeviceLost() const override { return lost_; }
   const std::string& Name() const { return name_; }
@@ -54,10 +56,17 @@ struct ReplaceCase {
   std::vector<std::string> log;  // in order; "retired" when handed to be closed
 };
 
+// The replacement starts only once the lost output is handed over and it is
+// in place.
 TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplacementOpens) {
   const ReplaceCase cases[] = {
       {"playing", false, ReplaceCase::Opens, true, "old", {}},
-      {"lost, reopened", true, ReplaceCase::Opens, true, "new", {"old stopped", "reopen", "old retired", "old closed"}},
+      {"lost, reopened",
+       true,
+       ReplaceCase::Opens,
+       true,
+       "new",
+       {"old stopped", "reopen", "old retired", "old closed", "new started"}},
       {"lost, nothing to open", true, ReplaceCase::Fails, false, "old", {"old stopped", "reopen"}},
       {"lost, out of memory", true, ReplaceCase::RunsOutOfMemory, false, "old", {"old stopped", "reopen"}},
   };
@@ -66,14 +75,20 @@ TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplace
     std::vector<std::string> log;
     std::unique_ptr<Output> output = std::make_unique<FakeOutput>("old", c.lost, log);
     const bool playing = ReplaceLostOutput(
-        output,
-        [&]() -> std::unique_ptr<Output> {
-          log.push_back("reopen");
-          if (c.reopen == ReplaceCase::RunsOutOfMemory) throw std::bad_alloc();
-          if (c.reopen == ReplaceCase::Fails) return nullptr;
-          return std::make_unique<FakeOutput>("new", false, log);
-        },
-        [&](std::unique_ptr<Output> lost) { log.push_back(static_cast<FakeOutput&>(*lost).Name() + " retired"); });
+        output, bass::ReplacementSteps{
+                    .stop = [](Output& lost) { lost.Stop(); },
+                    .reopen = [&]() -> std::unique_ptr<Output> {
+                      log.push_back("reopen");
+                      if (c.reopen == ReplaceCase::RunsOutOfMemory) throw std::bad_alloc();
+                      if (c.reopen == ReplaceCase::Fails) return nullptr;
+                      return std::make_unique<FakeOutput>("new", false, log);
+                    },
+                    .retire =
+                        [&](std::unique_ptr<Output> lost) {
+                          log.push_back(static_cast<FakeOutput&>(*lost).Name() + " retired");
+                        },
+                    .start = [](Output& replacement) { replacement.Start(); },
+                });
     EXPECT_EQ(playing, c.playing);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(static_cast<FakeOutput&>(*output).Name(), c.outputAfterwards);
