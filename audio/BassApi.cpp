@@ -145,22 +145,21 @@ void FinishClosing(Library& lib) {
 // for SDL's device thread, which plays out up to two buffers first.
 void CloseInBackground(Library& lib, std::unique_ptr<bass::Output> output) {
   FinishClosing(lib);
+  // The thread takes the output over only once it runs: when none can be
+  // started, the output is still here and is closed here instead, under the
+  // device lock all the same. BASS_Free succeeds then too, only slower.
+  bass::Output* const stopped = output.get();
   try {
-    lib.closing = std::jthread(
-        [&lib](std::unique_ptr<bass::Output> stopped) {
-          const std::lock_guard device(lib.deviceLock);
-          stopped.reset();
-        },
-        std::move(output));
-  } catch (...) {
-    // No thread, or no memory for one: the output is closed here instead,
-    // with `output` (or the thread's copy of it) as this returns. BASS_Free
-    // succeeds all the same, only slower.
-    if (output) {
+    lib.closing = std::jthread([&lib, stopped] {
       const std::lock_guard device(lib.deviceLock);
-      output.reset();
-    }
+      delete stopped;
+    });
+  } catch (...) {
+    const std::lock_guard device(lib.deviceLock);
+    output.reset();
+    return;
   }
+  static_cast<void>(output.release());  // the thread's now
 }
 
 // Stops an output, unless it renders the mixer no more already: an output
