@@ -69,13 +69,14 @@ void SeriesRenderer::Draw(QImage& picture, const QRect& logicalPlot, SeriesList 
   } catch (...) {
     return;  // no memory: no series
   }
-  Composite(picture, clip, series);
+  Composite(picture, clip);
 }
 
 void SeriesRenderer::Prepare(SeriesList series, const PixelScale& columns, const PixelScale& rows,
                              const QRect& clip) {
   FCoverages.clear();
   FRuns.resize(series.size());
+  FColors.resize(series.size());
   FCoverages.reserve(series.size());
   FLow.resize(static_cast<std::size_t>(kBlockColumns) * TraceCoverage::kSubColumns);
   FHigh.resize(FLow.size());
@@ -84,13 +85,17 @@ void SeriesRenderer::Prepare(SeriesList series, const PixelScale& columns, const
   FScratch.resize(2 * static_cast<std::size_t>(clip.height() + 1));
   for (std::size_t s = 0; s < series.size(); ++s) {
     EnterSeries();
-    SummariseColumns(series[s]->Points(), columns, rows, FRuns[s]);
-    if (series[s]->Count() < 2) FRuns[s].clear();  // one point is no polyline
+    if (series[s]->Count() >= 2) {
+      SummariseColumns(series[s]->Points(), columns, rows, FRuns[s]);
+    } else {
+      FRuns[s].clear();  // one point is no polyline
+    }
     FCoverages.emplace_back(FRuns[s], PenPixels(*series[s]));
+    FColors[s] = ToQColor(series[s]->SeriesColor()).rgb();
   }
 }
 
-void SeriesRenderer::Composite(QImage& picture, const QRect& clip, SeriesList series) noexcept {
+void SeriesRenderer::Composite(QImage& picture, const QRect& clip) noexcept {
   const int height = clip.height();
   const int end = clip.left() + clip.width();
   for (int firstColumn = clip.left(); firstColumn < end; firstColumn += kBlockColumns) {
@@ -100,10 +105,7 @@ void SeriesRenderer::Composite(QImage& picture, const QRect& clip, SeriesList se
       const auto* line = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(clip.top() + row)) + firstColumn;
       for (int c = 0; c < count; ++c) FBlock[static_cast<std::size_t>(c * height + row)] = line[c];
     }
-    for (std::size_t s = 0; s < series.size(); ++s) {
-      const std::uint32_t color = ToQColor(series[s]->SeriesColor()).rgb();
-      LayTrace(FCoverages[s], color, firstColumn, count, clip);
-    }
+    for (std::size_t s = 0; s < FCoverages.size(); ++s) LayTrace(FCoverages[s], FColors[s], firstColumn, count, clip);
     for (int row = 0; row < height; ++row) {
       auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(clip.top() + row)) + firstColumn;
       for (int c = 0; c < count; ++c) line[c] = FBlock[static_cast<std::size_t>(c * height + row)];

@@ -56,10 +56,11 @@ class SeriesRenderer {
  private:
   // A series' pen width in the picture's pixels.
   int PenPixels(const TFastLineSeries& series) const;
-  // Sums up the series and sizes the buffers; throws when memory runs out.
+  // Sums up the series, takes their pens and colours and sizes the buffers;
+  // throws when memory runs out.
   void Prepare(SeriesList series, const PixelScale& columns, const PixelScale& rows, const QRect& clip);
   // Lays every trace over the picture within `clip`.
-  void Composite(QImage& picture, const QRect& clip, SeriesList series) noexcept;
+  void Composite(QImage& picture, const QRect& clip) noexcept;
   // One trace over the block of `columnCount` columns from `firstColumn`.
   void LayTrace(TraceCoverage& trace, std::uint32_t color, int firstColumn, int columnCount,
                 const QRect& clip) noexcept;
@@ -67,6 +68,7 @@ class SeriesRenderer {
   double FRatio = 1.0;                        // of the picture being drawn
   std::vector<std::vector<ColumnRun>> FRuns;  // one per series, kept between renders
   std::vector<TraceCoverage> FCoverages;      // one per series, for this render
+  std::vector<std::uint32_t> FColors;         // and its colour as a pixel
   std::vector<float> FLow;                    // a block's sampling lines, for one trace at a time
   std::vector<float> FHigh;
   std::vector<std::uint32_t> FBlock;  // the block's pixels, column after column

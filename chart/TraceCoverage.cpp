@@ -210,11 +210,13 @@ TraceCoverage::ColumnCover TraceCoverage::Cover(const float* low, const float* h
   // one pass down the rows sums them. The whole rows are skipped: the only
   // steps there are the ones up at their first row.
   const int length = cover.last - cover.first + 2;
-  float* parts = scratch - cover.first;
-  float* steps = scratch + length - cover.first;
+  // Both indexed by row - cover.first.
+  float* const parts = scratch;
+  float* const steps = scratch + length;
+  const auto at = [&cover](int row) { return static_cast<std::size_t>(row - cover.first); };
   const auto clear = [&](int from, int to) {
-    std::fill(parts + from, parts + to + 1, 0.0f);
-    std::fill(steps + from, steps + to + 1, 0.0f);
+    std::fill(parts + at(from), parts + at(to) + 1, 0.0f);
+    std::fill(steps + at(from), steps + at(to) + 1, 0.0f);
   };
   clear(cover.first, std::min(cover.wholeFirst, cover.last + 1));
   if (cover.wholeLast < cover.last) clear(cover.wholeLast + 1, cover.last + 1);
@@ -223,23 +225,23 @@ TraceCoverage::ColumnCover TraceCoverage::Cover(const float* low, const float* h
     const float lo = lows[k], hi = highs[k];
     const int firstRow = RowHolding(lo), lastRow = RowEndingAt(hi);
     if (firstRow == lastRow) {
-      parts[firstRow] += hi - lo;
+      parts[at(firstRow)] += hi - lo;
       continue;
     }
-    parts[firstRow] += static_cast<float>(firstRow) + 0.5f - lo;
-    parts[lastRow] += hi - (static_cast<float>(lastRow) - 0.5f);
-    steps[firstRow + 1] += 1.0f;
-    steps[lastRow] -= 1.0f;
+    parts[at(firstRow)] += static_cast<float>(firstRow) + 0.5f - lo;
+    parts[at(lastRow)] += hi - (static_cast<float>(lastRow) - 0.5f);
+    steps[at(firstRow + 1)] += 1.0f;
+    steps[at(lastRow)] -= 1.0f;
   }
   float inside = 0.0f;  // lines that cover the row whole
   const auto sumRows = [&](int from, int to) {
     for (int row = from; row <= to; ++row) {
-      inside += steps[row];
-      alpha[row] = ToAlpha(inside + parts[row]);
+      inside += steps[at(row)];
+      alpha[row] = ToAlpha(inside + parts[at(row)]);
     }
   };
   sumRows(cover.first, cover.wholeFirst - 1);
-  if (cover.wholeFirst <= cover.last) inside += steps[cover.wholeFirst];
+  if (cover.wholeFirst <= cover.last) inside += steps[at(cover.wholeFirst)];
   sumRows(cover.wholeLast + 1, cover.last);
   return cover;
 }

@@ -27,7 +27,10 @@
 
 class TraceCoverage {
  public:
-  static constexpr int kSubColumns = 16;  // even: no line on a column's centre
+  // A power of two: the reductions over the lines halve it, and even, so no
+  // line falls on a column's centre.
+  static constexpr int kSubColumns = 16;
+  static_assert(kSubColumns >= 2 && (kSubColumns & (kSubColumns - 1)) == 0);
 
   // The trace given by `runs` (columns increasing, as SummariseColumns
   // writes them) drawn with a pen `penWidth` pixels wide. `runs` must

@@ -174,7 +174,6 @@ function(sinefold_speed_up_build)
     # A test program on Qt's widgets compiles as one unit: its files share
     # most of their template instances, and each file's own code is small.
     # A file with options of its own is compiled apart by CMake.
-    get_target_property(test_program ${target} SINEFOLD_TEST_PROGRAM)
     if(kind STREQUAL "qt_tests" AND test_program)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     endif()
