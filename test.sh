@@ -36,7 +36,7 @@ for sanitizer in thread address; do
   echo "== $sanitizer sanitizer"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINEFOLD_SANITIZER=$sanitizer \
     -DSINEFOLD_BUILD_UI=$ui -DSINEFOLD_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" -j "$jobs"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 std::string Numbered(const char* text, int generator) { return text + std::to_string(generator); }
 
@@ -85,9 +84,9 @@ void OutputLifecycle::btnCreateStreamClick(const void* /*Sender*/) {
 void OutputLifecycle::btnStartStreamClick(const void* /*Sender*/) {
   for (int k = 1; k <= kGeneratorCount; ++k) {
     GeneratorState& generator = GeneratorBank[k - 1];
-    generator.Phase.store(0.0, kRelaxed);
+    generator.Phase.store(0.0, kBankOrder);
     LoadFrequency(generator, GeneratorFrequency(k));
-    generator.Amplitude.store(GeneratorLevel(k), kRelaxed);
+    generator.Amplitude.store(GeneratorLevel(k), kBankOrder);
     if (!BASS_ChannelPlay(SineStreams[k - 1], FALSE)) {
       ShowAudioError(Numbered("Could not start stream playback ", k));
       return;
@@ -102,7 +101,7 @@ void OutputLifecycle::btnStartStreamClick(const void* /*Sender*/) {
 // generator keeps the frequency it has; the rest of the sequence goes on.
 void OutputLifecycle::LoadFrequency(GeneratorState& generator, long double frequency) {
   if (const std::optional<double> stored = StorableFrequency(frequency)) {
-    generator.Frequency.store(*stored, kRelaxed);
+    generator.Frequency.store(*stored, kBankOrder);
   } else {
     ShowUnownedError(kFrequencyOverflowMessage);
   }

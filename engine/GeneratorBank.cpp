@@ -13,7 +13,6 @@ GeneratorArray GeneratorBank;
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr std::size_t kBlock = tone::kernels::kBlock;
 
 // The smallest magnitude that rounds to infinity as a double: the largest
@@ -58,7 +57,7 @@ uint32_t FillGeneratorStream(GeneratorState& generator, void* buffer, uint32_t l
   // bits unless another thread stored since, so the stepping goes on from
   // the register and takes the value read only when it differs: the next
   // step then need not wait for its own store to come back from memory.
-  double stepped = generator.Phase.load(kRelaxed);
+  double stepped = generator.Phase.load(kBankOrder);
   for (uint32_t first = 0; first < values; first += kBlock) {
     const auto count = static_cast<uint32_t>(std::min<std::size_t>(kBlock, values - first));
     for (uint32_t i = 0; i < count; ++i) {
@@ -66,13 +65,13 @@ uint32_t FillGeneratorStream(GeneratorState& generator, void* buffer, uint32_t l
       // window thread takes effect at the very next value, also within a
       // buffer.
       double phase = stepped;
-      const double stored = generator.Phase.load(kRelaxed);
+      const double stored = generator.Phase.load(kBankOrder);
       if (std::bit_cast<uint64_t>(stored) != std::bit_cast<uint64_t>(stepped)) [[unlikely]] phase = stored;
       phases[i] = phase;
       gaps[i] = tone::ArgumentGap(phase);
-      amplitudes[i] = generator.Amplitude.load(kRelaxed);
-      stepped = stepper.Next(phase, generator.Frequency.load(kRelaxed));
-      generator.Phase.store(stepped, kRelaxed);
+      amplitudes[i] = generator.Amplitude.load(kBankOrder);
+      stepped = stepper.Next(phase, generator.Frequency.load(kBankOrder));
+      generator.Phase.store(stepped, kBankOrder);
     }
     for (uint64_t exact = kernels.samples(phases.data(), amplitudes.data(), gaps.data(), count, samples.data());
          exact != 0; exact &= exact - 1) {

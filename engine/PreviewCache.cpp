@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 using Values = std::array<double, kGeneratorCount>;
 
@@ -39,8 +38,8 @@ bool PreviewCache::Inputs::operator==(const Inputs& other) const {
 PreviewCache::Inputs PreviewCache::ReadInputs(const GeneratorArray& bank) {
   Inputs inputs;
   for (std::size_t k = 0; k < kGeneratorCount; ++k) {
-    inputs.frequency[k] = bank[k].Frequency.load(kRelaxed);
-    inputs.amplitude[k] = bank[k].Amplitude.load(kRelaxed);
+    inputs.frequency[k] = bank[k].Frequency.load(kBankOrder);
+    inputs.amplitude[k] = bank[k].Amplitude.load(kBankOrder);
   }
   return inputs;
 }
@@ -69,5 +68,5 @@ void PreviewCache::Extend(int32_t n) {
 
 void PreviewCache::StorePhasesAfter(GeneratorArray& bank, int32_t n) const {
   const std::size_t step = n > 0 ? static_cast<std::size_t>(n) : 0;
-  for (std::size_t k = 0; k < kGeneratorCount; ++k) bank[k].Phase.store(FPhases[k][step], kRelaxed);
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) bank[k].Phase.store(FPhases[k][step], kBankOrder);
 }

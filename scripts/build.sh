@@ -13,4 +13,6 @@ if [ "${1:-}" = program ]; then
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSINEFOLD_BUILD_TESTS=$extras -DSINEFOLD_BUILD_BENCH=$extras >/dev/null
-cmake --build build "${targets[@]}"
+# As many compilers at once as there are cores: ninja's default of two more
+# only makes them wait on each other for memory and cache.
+cmake --build build -j "$(nproc)" "${targets[@]}"

@@ -39,14 +39,14 @@ class NoAlerts final : public AlertSink {
 
 ToolkitAlerts toolkitAlerts;
 NoAlerts noAlerts;
-AlertSink* current = &toolkitAlerts;
+AlertSink* currentSink = &toolkitAlerts;
 bool stopped = false;
 
 }  // namespace
 
-AlertSink& Alerts() { return stopped ? static_cast<AlertSink&>(noAlerts) : *current; }
+AlertSink& Alerts() { return stopped ? static_cast<AlertSink&>(noAlerts) : *currentSink; }
 
-void SetAlertSink(AlertSink* sink) { current = sink != nullptr ? sink : &toolkitAlerts; }
+void SetAlertSink(AlertSink* sink) { currentSink = sink != nullptr ? sink : &toolkitAlerts; }
 
 void StopAlerts() {
   stopped = true;

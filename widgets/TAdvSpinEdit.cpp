@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kFrame = 2;  // the edit's border; the arrows sit inside it
-constexpr int kWheelNotch = 120;
 constexpr char16_t kBackspace = 0x08;
 constexpr char16_t kEscape = 0x1B;
 constexpr char16_t kCarriageReturn = 0x0D;
@@ -324,9 +323,9 @@ void TAdvSpinEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TAdvSpinEdit::wheelEvent(QWheelEvent* event) {
-  FWheelRemainder += event->angleDelta().y();
-  for (; FWheelRemainder >= kWheelNotch; FWheelRemainder -= kWheelNotch) StepUp();
-  for (; FWheelRemainder <= -kWheelNotch; FWheelRemainder += kWheelNotch) StepDown();
+  const int notches = FWheelNotches.Take(event->angleDelta().y());
+  for (int i = 0; i < notches; ++i) StepUp();
+  for (int i = 0; i > notches; --i) StepDown();
   event->accept();
 }
 

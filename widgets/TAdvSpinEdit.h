@@ -17,6 +17,7 @@
 #include <cfloat>
 
 #include "NotifyEvent.h"
+#include "WheelNotches.h"
 
 class TAdvSpinButton;
 
@@ -112,5 +113,5 @@ class TAdvSpinEdit : public QLineEdit {
   double FIncrementFloatPage = 1.0;
   int FMinValue = 0;
   bool FMouseEntryPending = false;
-  int FWheelRemainder = 0;
+  WheelNotches FWheelNotches;
 };

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr QSize kNewSize(22, 23);
+constexpr QSize kNewButtonSize(22, 23);
 
 }  // namespace
 
 TAdvToolButton::TAdvToolButton(QWidget* parent) : QWidget(parent) {
   AttachAccessibility(*this);
-  resize(kNewSize);
+  resize(kNewButtonSize);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
 }

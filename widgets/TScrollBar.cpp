@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kWheelNotch = 120;
 
 // The keys are mapped here rather than left to QAbstractSlider, whose
 // directions follow orientation and inversion settings.
@@ -241,12 +240,12 @@ void TScrollBar::wheelEvent(QWheelEvent* event) {
   // user or tilts left, and a complete action of its own. A part of a notch
   // waits for the rest.
   const QPoint angle = event->angleDelta();
-  FWheelRemainder += std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
-  for (; FWheelRemainder >= kWheelNotch; FWheelRemainder -= kWheelNotch) {
+  const int notches = FWheelNotches.Take(std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y());
+  for (int i = 0; i < notches; ++i) {
     Scroll(TScrollCode::scLineUp);
     Scroll(TScrollCode::scEndScroll);
   }
-  for (; FWheelRemainder <= -kWheelNotch; FWheelRemainder += kWheelNotch) {
+  for (int i = 0; i > notches; --i) {
     Scroll(TScrollCode::scLineDown);
     Scroll(TScrollCode::scEndScroll);
   }

@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "NotifyEvent.h"
+#include "WheelNotches.h"
 
 enum class TScrollCode {
   scLineUp,
@@ -106,5 +107,5 @@ class TScrollBar : public QScrollBar {
   bool FMouseAction = false;
   bool FEndsWithPosition = false;  // the thumb was held or placed: scPosition before the end
   int FActionKey = 0;              // the key whose action runs, 0 when none
-  int FWheelRemainder = 0;
+  WheelNotches FWheelNotches;
 };

@@ -17,11 +17,10 @@
 
 namespace {
 
-constexpr int kWheelNotch = 120;
 constexpr int kLongTick = 4;
 constexpr int kShortTick = 3;
 constexpr int kMaxThumbStates = 4;
-constexpr QSize kNewSize(45, 175);
+constexpr QSize kNewTrackBarSize(45, 175);
 
 int ClampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
@@ -94,7 +93,7 @@ TVrBevel GutterFrame() {
 
 TVrTrackBar::TVrTrackBar(QWidget* parent) : TVrCustomImageControl(parent) {
   AttachAccessibility(*this);
-  resize(kNewSize);
+  resize(kNewTrackBarSize);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
   // A windowed control: on X11 its own window is what the pointer is
@@ -397,12 +396,9 @@ void TVrTrackBar::UpdateHover(const QPoint& point) {
 }
 
 void TVrTrackBar::wheelEvent(QWheelEvent* event) {
-  // Notches of 120; a part of one waits for the rest.
-  FWheelRemainder += event->angleDelta().y();
-  for (; FWheelRemainder >= kWheelNotch; FWheelRemainder -= kWheelNotch)
-    SetPosition(ClampToInt(0LL + FPosition + FFrequency));
-  for (; FWheelRemainder <= -kWheelNotch; FWheelRemainder += kWheelNotch)
-    SetPosition(ClampToInt(0LL + FPosition - FFrequency));
+  const int notches = FWheelNotches.Take(event->angleDelta().y());
+  for (int i = 0; i < notches; ++i) SetPosition(ClampToInt(0LL + FPosition + FFrequency));
+  for (int i = 0; i > notches; --i) SetPosition(ClampToInt(0LL + FPosition - FFrequency));
   event->accept();
 }
 

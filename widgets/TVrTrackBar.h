@@ -22,6 +22,7 @@
 #include "PointerConfinement.h"
 #include "TVrBevel.h"
 #include "TVrCustomImageControl.h"
+#include "WheelNotches.h"
 
 enum class TVrOrientation { voVertical, voHorizontal };
 enum class TVrProgressStyle { psBottomLeft, psTopRight };
@@ -182,6 +183,6 @@ class TVrTrackBar : public TVrCustomImageControl {
   bool FThumbDown = false;
   bool FThumbHasMouse = false;
   int FThumbStates = 1;
-  int FWheelRemainder = 0;
+  WheelNotches FWheelNotches;
   PointerConfinement FConfinement;
 };

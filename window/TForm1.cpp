@@ -23,7 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 constexpr int kClientWidth = 825;
 constexpr int kClientHeight = 548;
@@ -316,7 +315,7 @@ void TForm1::SetTabOrder() {
 // --- Start-up and close -----------------------------------------------------
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-  for (GeneratorState& generator : GeneratorBank) generator.Phase.store(0.0, kRelaxed);
+  for (GeneratorState& generator : GeneratorBank) generator.Phase.store(0.0, kBankOrder);
   LoadAudioLibrary();
   btnGetDevicesListClick();
   RefreshPreview();
@@ -352,15 +351,15 @@ void TForm1::FocusFirstControl() {
 void TForm1::FrequencyChanged(int generator) {
   const TGeneratorControls& controls = Generators[static_cast<std::size_t>(generator - 1)];
   GeneratorState& state = GeneratorBank[static_cast<std::size_t>(generator - 1)];
-  state.Frequency.store(StoredFrequencyOrOverflowError(controls.seFreq->FloatValue()), kRelaxed);
-  state.Phase.store(+0.0, kRelaxed);
+  state.Frequency.store(StoredFrequencyOrOverflowError(controls.seFreq->FloatValue()), kBankOrder);
+  state.Phase.store(+0.0, kBankOrder);
   RefreshPreview();
 }
 
 void TForm1::LevelChanged(int generator) {
   const TGeneratorControls& controls = Generators[static_cast<std::size_t>(generator - 1)];
   const int position = controls.tbAmp->Position();
-  GeneratorBank[static_cast<std::size_t>(generator - 1)].Amplitude.store(position, kRelaxed);
+  GeneratorBank[static_cast<std::size_t>(generator - 1)].Amplitude.store(position, kBankOrder);
   // Rounded down: 100% only at the very top.
   controls.lblAmp->setText(QString::number(position * 100 / kMaxLevel) + u'%');
   RefreshPreview();

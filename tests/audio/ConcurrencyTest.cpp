@@ -16,15 +16,14 @@ namespace {
 
 using namespace bass_test;
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // One round of what the window thread does when a control moves.
 void ChangeEverything(int round, const std::vector<HSTREAM>& generatorStreams) {
   const auto k = static_cast<std::size_t>(round) % GeneratorBank.size();
   GeneratorState& generator = GeneratorBank[k];
-  generator.Frequency.store(100.0 + round, kRelaxed);
-  generator.Amplitude.store(static_cast<double>(round % 328) * 100.0, kRelaxed);
-  generator.Phase.store(0.0, kRelaxed);
+  generator.Frequency.store(100.0 + round, kBankOrder);
+  generator.Amplitude.store(static_cast<double>(round % 328) * 100.0, kBankOrder);
+  generator.Phase.store(0.0, kBankOrder);
   EXPECT_TRUE(BASS_SetVolume(static_cast<float>(round % 11) / 10.0f));
   EXPECT_TRUE(BASS_ChannelPause(generatorStreams[k]));
   EXPECT_TRUE(BASS_ChannelPlay(generatorStreams[k], FALSE));

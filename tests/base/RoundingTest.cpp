@@ -4,14 +4,11 @@
 
 #include <climits>
 #include <cmath>
-#include <limits>
 
 #include "Rounding.h"
+#include "SpecialValues.h"
 
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Case {
   double value;

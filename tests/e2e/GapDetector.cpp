@@ -10,12 +10,10 @@ namespace gaps {
 
 namespace {
 
-constexpr std::size_t kChannels = tones::kProgramChannels;
-
 bool Departs(std::span<const int16_t> samples, std::size_t frame) {
-  for (std::size_t c = 0; c < kChannels; ++c) {
-    const int now = samples[frame * kChannels + c];
-    const int before = samples[(frame - kPeriodFrames) * kChannels + c];
+  for (std::size_t c = 0; c < tones::kProgramChannels; ++c) {
+    const int now = samples[frame * tones::kProgramChannels + c];
+    const int before = samples[(frame - kPeriodFrames) * tones::kProgramChannels + c];
     if (std::abs(now - before) > kTolerance) return true;
   }
   return false;
@@ -30,7 +28,7 @@ bool OverlapsAny(const Gap& gap, std::span<const Gap> others) {
 }
 
 std::vector<Gap> FindGaps(std::span<const int16_t> samples) {
-  return GroupDepartures(samples.size() / kChannels, [samples](std::size_t frame) { return Departs(samples, frame); });
+  return GroupDepartures(samples.size() / tones::kProgramChannels, [samples](std::size_t frame) { return Departs(samples, frame); });
 }
 
 }  // namespace gaps

@@ -24,7 +24,7 @@ struct Tone {
 constexpr double kSeconds = 1.5;
 
 // Interleaved stereo, the same tones on both channels.
-std::vector<int16_t> Recording(const std::vector<Tone>& tones) {
+std::vector<int16_t> RecordingOf(const std::vector<Tone>& tones) {
   const auto frames = static_cast<std::size_t>(kSeconds * tones::kRate);
   std::vector<int16_t> samples;
   for (std::size_t i = 0; i < frames; ++i) {
@@ -57,7 +57,7 @@ class Tones : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(Tones, AreJudgedAsPlayed) {
   const ToneCase& c = GetParam();
-  const tones::Judgement judgement = Judge(Recording(c.played), c.words);
+  const tones::Judgement judgement = Judge(RecordingOf(c.played), c.words);
   EXPECT_EQ(judgement.Passed(), c.passes) << judgement.report;
   EXPECT_NE(judgement.report.find(c.shown), std::string::npos) << judgement.report;
 }
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The recorder's own start is not judged; after it, a single sample of 1 is
 // not silence.
 TEST(Silence, HoldsOnlyForZerosAfterTheRecordersStart) {
-  std::vector<int16_t> samples = Recording({});
+  std::vector<int16_t> samples = RecordingOf({});
   EXPECT_TRUE(Judge(samples, {"silent"}).Passed());
   samples[2 * (tones::kRecorderStartFrames - 1)] = 1000;
   EXPECT_TRUE(Judge(samples, {"silent"}).Passed());
@@ -93,7 +93,7 @@ TEST(Silence, HoldsOnlyForZerosAfterTheRecordersStart) {
 // A dropout in one stretch does not fail tones that another stretch shows
 // whole; a recording shorter than one stretch after the start fails.
 TEST(Stretches, OneWholeStretchIsEnoughAndTooShortFails) {
-  std::vector<int16_t> samples = Recording({{440, 8000}});
+  std::vector<int16_t> samples = RecordingOf({{440, 8000}});
   std::fill(samples.begin() + 2 * 13000, samples.begin() + 2 * 13100, 0);
   EXPECT_TRUE(Judge(samples, {"present=440", "level=8000"}).Passed());
   samples.resize(2 * (tones::kRecorderStartFrames + tones::kWindowFrames - 1));

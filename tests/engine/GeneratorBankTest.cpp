@@ -14,12 +14,11 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 void Set(GeneratorState& g, double phase, double frequency, double amplitude) {
-  g.Phase.store(phase, kRelaxed);
-  g.Frequency.store(frequency, kRelaxed);
-  g.Amplitude.store(amplitude, kRelaxed);
+  g.Phase.store(phase, kBankOrder);
+  g.Frequency.store(frequency, kBankOrder);
+  g.Amplitude.store(amplitude, kBankOrder);
 }
 
 // Reads the 16-bit little-endian values of a filled buffer.
@@ -116,9 +115,9 @@ TEST(GeneratorFill, APhaseStoredDuringAFillTakesEffectAtTheNextValue) {
     std::atomic<bool> done{false};
     std::jthread writer([&g, &done] {
       // Only once the fill has begun, so that it starts from kStart.
-      while (g.Phase.load(kRelaxed) == kStart && !done.load()) {
+      while (g.Phase.load(kBankOrder) == kStart && !done.load()) {
       }
-      while (!done.load()) g.Phase.store(kStored, kRelaxed);
+      while (!done.load()) g.Phase.store(kStored, kBankOrder);
     });
     const std::vector<int> values = Fill(g, kValues);
     done.store(true);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 struct Point {
   std::size_t trace;
@@ -27,15 +26,15 @@ using Phases = std::array<double, kGeneratorCount>;
 
 Phases PhasesOf(const GeneratorArray& bank) {
   Phases phases{};
-  for (std::size_t k = 0; k < kGeneratorCount; ++k) phases[k] = bank[k].Phase.load(kRelaxed);
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) phases[k] = bank[k].Phase.load(kBankOrder);
   return phases;
 }
 
 void ScrambleAndSet(GeneratorArray& bank, double frequencyBase, double amplitude) {
   for (std::size_t k = 0; k < kGeneratorCount; ++k) {
-    bank[k].Phase.store(0.4321 * static_cast<double>(k), kRelaxed);  // as the audio leaves it
-    bank[k].Frequency.store(frequencyBase * static_cast<double>(k + 1), kRelaxed);
-    bank[k].Amplitude.store(amplitude, kRelaxed);
+    bank[k].Phase.store(0.4321 * static_cast<double>(k), kBankOrder);  // as the audio leaves it
+    bank[k].Frequency.store(frequencyBase * static_cast<double>(k + 1), kBankOrder);
+    bank[k].Amplitude.store(amplitude, kBankOrder);
   }
 }
 
@@ -93,7 +92,7 @@ TEST(PreviewCache, RequestWithUnchangedInputsComputesNothing) {
   EXPECT_EQ(cache.CachedSteps(), 2048);
   cache.Compute(bank, 100, ignore);  // a prefix
   EXPECT_EQ(cache.CachedSteps(), 2048);
-  bank[6].Amplitude.store(1.0, kRelaxed);
+  bank[6].Amplitude.store(1.0, kBankOrder);
   cache.Compute(bank, 100, ignore);  // new inputs: only what is asked for
   EXPECT_EQ(cache.CachedSteps(), 100);
 }

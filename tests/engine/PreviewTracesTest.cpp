@@ -7,16 +7,15 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 class PreviewTracesTest : public testing::Test {
  protected:
   // Every generator at the same setting, phases off zero as audio leaves them.
   void SetAll(double frequency, double amplitude) {
     for (GeneratorState& g : bank) {
-      g.Phase.store(0.37, kRelaxed);
-      g.Frequency.store(frequency, kRelaxed);
-      g.Amplitude.store(amplitude, kRelaxed);
+      g.Phase.store(0.37, kBankOrder);
+      g.Frequency.store(frequency, kBankOrder);
+      g.Amplitude.store(amplitude, kBankOrder);
     }
   }
 

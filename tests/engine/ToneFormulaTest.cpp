@@ -7,16 +7,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 
 #include "ToneFormula.h"
 #include "ToneReference.h"
+#include "SpecialValues.h"
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Bits of an x87 extended significand.
 constexpr mpfr_prec_t kExtended = 64;
 // Far more than any quantity here needs to be exact or correctly rounded.

@@ -14,6 +14,7 @@
 
 #include "PreviewTraces.h"
 #include "ToneReference.h"
+#include "SpecialValues.h"
 
 namespace {
 
@@ -24,9 +25,6 @@ using tone_test::kPi;
 using tone_test::ReferenceNextPhase;
 using tone_test::ReferenceValue;
 using tone_test::UlpDistance;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class ToneKernels : public testing::TestWithParam<const KernelSet*> {
  protected:

@@ -20,6 +20,7 @@
 #include "TAdvSpinButton.h"
 #include "TAdvSpinEdit.h"
 #include "WidgetTestSupport.h"
+#include "SpecialValues.h"
 
 namespace {
 
@@ -413,9 +414,6 @@ TEST_P(SpinSetters, OutOfRangeValuesLeaveAWorkingBox) {
   EXPECT_EQ(Pixels(*spin).size(), spin->size());
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(
     Values, SpinSetters,
     testing::Values(SpinSetterCase{"negative_precision_writes_no_decimals", [](TAdvSpinEdit& s) { s.SetPrecision(-1); },
@@ -433,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     SpinSetterCase{"steps_not_finite_or_negative_ignored",
                                [](TAdvSpinEdit& s) {
-                                 for (double step : {kNaN, kInfinity, -kInfinity, -1.0}) {
+                                 for (double step : {kNaN, kInf, -kInf, -1.0}) {
                                    s.SetIncrementFloat(step);
                                    s.SetIncrementFloatPage(step);
                                  }

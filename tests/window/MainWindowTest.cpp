@@ -35,16 +35,15 @@
 
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
 
 class MainWindow : public testing::Test {
  protected:
   void SetUp() override {
     fakebass::Reset();
     for (GeneratorState& g : GeneratorBank) {
-      g.Phase.store(0.0, kRelaxed);
-      g.Frequency.store(0.0, kRelaxed);
-      g.Amplitude.store(0.0, kRelaxed);
+      g.Phase.store(0.0, kBankOrder);
+      g.Frequency.store(0.0, kBankOrder);
+      g.Amplitude.store(0.0, kBankOrder);
     }
   }
   void TearDown() override { SetRegional({}); }
@@ -74,8 +73,8 @@ class MainWindow : public testing::Test {
   PreviewTraces ExpectedTraces(int32_t n) const {
     GeneratorArray copy;
     for (std::size_t k = 0; k < kGeneratorCount; ++k) {
-      copy[k].Frequency.store(GeneratorBank[k].Frequency.load(kRelaxed), kRelaxed);
-      copy[k].Amplitude.store(GeneratorBank[k].Amplitude.load(kRelaxed), kRelaxed);
+      copy[k].Frequency.store(GeneratorBank[k].Frequency.load(kBankOrder), kBankOrder);
+      copy[k].Amplitude.store(GeneratorBank[k].Amplitude.load(kBankOrder), kBankOrder);
     }
     return ComputePreviewTraces(copy, n);
   }
@@ -435,7 +434,7 @@ TEST_F(MainWindow, FrequencyIsStoredAsTypedAndThePhaseRestarts) {
 TEST_F(MainWindow, FrequencyBeyondTheDoubleRangeShowsTheErrorBoxAndKeepsTheGenerator) {
   TForm1& f = Create();
   ASSERT_TRUE(alerts.shown.empty());
-  GeneratorBank[0].Phase.store(3.25, kRelaxed);  // as the audio left it
+  GeneratorBank[0].Phase.store(3.25, kBankOrder);  // as the audio left it
   const std::vector<double> before = Ys(0);
   const int requests = f.Chart1->RepaintRequestCount();
 
@@ -503,12 +502,12 @@ class FrequencyStore : public MainWindow, public testing::WithParamInterface<Sto
   // Puts `text` into seFreq2 and lets the path under test store it into
   // generator 2, whose frequency is `kept` until then.
   void Store(TForm1& f, const char* text, double kept) {
-    if (GetParam() == StorePath::Handler) GeneratorBank[1].Frequency.store(kept, kRelaxed);
+    if (GetParam() == StorePath::Handler) GeneratorBank[1].Frequency.store(kept, kBankOrder);
     f.seFreq2->setText(QString::fromUtf8(text));  // the frequency handler runs
     QApplication::processEvents();                // and shows its box, if any
     if (GetParam() == StorePath::Restart) {
       alerts.shown.clear();
-      GeneratorBank[1].Frequency.store(kept, kRelaxed);
+      GeneratorBank[1].Frequency.store(kept, kBankOrder);
       emit f.cbOutputDevices->activated(f.cbOutputDevices->currentIndex());  // the user's choice
       QApplication::processEvents();
     }
