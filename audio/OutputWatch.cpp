@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "ScopeExit.h"
+
 namespace bass {
 
 bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps) {
@@ -17,7 +19,11 @@ bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& 
     return false;
   }
   if (!replacement) return false;  // `output` may be gone too: not touched
-  steps.retire(std::exchange(output, std::move(replacement)));
+  std::unique_ptr<Output> lost = std::exchange(output, std::move(replacement));
+  // Handed over after the start, so that the start never waits for the lost
+  // device's close (both take the device lock) while the library's lock is
+  // held; it is stopped already, so the mixer still has one renderer.
+  const ScopeExit handOver([&] { steps.retire(std::move(lost)); });
   steps.start(*output);
   return true;
 }

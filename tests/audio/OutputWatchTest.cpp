@@ -56,8 +56,8 @@ struct ReplaceCase {
   std::vector<std::string> log;  // in order; "retired" when handed to be closed
 };
 
-// The replacement starts only once the lost output is handed over and it is
-// in place.
+// The replacement starts once it is in place, and the lost output, stopped
+// before the reopen, is handed over to be closed after that start.
 TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplacementOpens) {
   const ReplaceCase cases[] = {
       {"playing", false, ReplaceCase::Opens, true, "old", {}},
@@ -66,7 +66,7 @@ TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplace
        ReplaceCase::Opens,
        true,
        "new",
-       {"old stopped", "reopen", "old retired", "old closed", "new started"}},
+       {"old stopped", "reopen", "new started", "old retired", "old closed"}},
       {"lost, nothing to open", true, ReplaceCase::Fails, false, "old", {"old stopped", "reopen"}},
       {"lost, out of memory", true, ReplaceCase::RunsOutOfMemory, false, "old", {"old stopped", "reopen"}},
   };
