@@ -6,12 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+scripts/build.sh
 
 jobs=$(nproc)
-# The fuzz run starts now and works beside the builds, at a lower priority:
-# it only needs a core for its 30 s, and the builds take minutes. Its result
-# is read before the suite, which must run alone.
-echo "== fuzzing the number parser for 30 s, beside the builds"
+# The fuzz run starts now and works beside the sanitizer builds, at a lower
+# priority: it only needs a core for its 30 s, and the builds take a few
+# minutes. Its result is read before the suite, which must run alone.
+echo "== fuzzing the number parser for 30 s, beside the sanitizer builds"
 fuzz() {
   # clang and MPFR come with scripts/install-deps.sh; the fuzz run is never
   # skipped. New inputs go to build-fuzz/corpus, the seeds stay in the tree.
@@ -22,49 +23,24 @@ fuzz() {
 }
 nice -n 10 bash -c "$(declare -f fuzz); fuzz" &
 fuzz_pid=$!
-sanitizer_tests_pid=
-# Nothing is left running when a step below fails.
-trap 'kill "$fuzz_pid" $sanitizer_tests_pid 2>/dev/null || true' EXIT
+# Not left running when a step below fails.
+trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
 
 # The thread sanitizer takes the code that shares data with the audio thread;
 # the address and undefined behaviour sanitizers take the widgets and the
 # window as well. There `all` is the test programs alone (cmake/BuildTime.cmake).
-build_sanitized() {
-  local sanitizer=$1 ui=OFF
+for sanitizer in thread address; do
+  dir=build-$sanitizer
+  ui=OFF
   [ "$sanitizer" = address ] && ui=ON
-  echo "== building under the $sanitizer sanitizer"
-  cmake -S . -B "build-$sanitizer" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINEFOLD_SANITIZER="$sanitizer" \
+  echo "== $sanitizer sanitizer"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINEFOLD_SANITIZER=$sanitizer \
     -DSINEFOLD_BUILD_UI=$ui -DSINEFOLD_BUILD_BENCH=OFF >/dev/null
-  cmake --build "build-$sanitizer" -j "$jobs"
-}
-# A sanitizer build's tests run beside the next build: they keep about one
-# and a half cores of two busy, mostly waiting on their threads and devices,
-# and the build takes the rest. Their output is shown when they are done.
-start_sanitized_tests() {
-  local dir=build-$1
+  cmake --build "$dir" -j "$jobs"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" >"$dir/ctest.log" 2>&1 &
-  sanitizer_tests_pid=$!
-  sanitizer_tests_dir=$dir
-}
-finish_sanitized_tests() {
-  local status=0
-  wait "$sanitizer_tests_pid" || status=$?
-  sanitizer_tests_pid=
-  echo "== the tests under the ${sanitizer_tests_dir#build-} sanitizer"
-  cat "$sanitizer_tests_dir/ctest.log"
-  return "$status"
-}
-
-build_sanitized thread
-start_sanitized_tests thread
-build_sanitized address
-finish_sanitized_tests
-start_sanitized_tests address
-echo "== building the program, its tests and benchmarks"
-scripts/build.sh
-finish_sanitized_tests
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
 
 echo "== the fuzz run"
 if ! wait "$fuzz_pid"; then
