@@ -18,7 +18,8 @@
 # - in a sanitizer build, only the test programs (and what they link) are
 #   part of `all`: nothing else runs there; and the test code itself is not
 #   optimised (-O0), since the sanitizers are there for the program's code,
-#   which keeps -O1: a quarter less compile time for a Qt widget test.
+#   which keeps -O1: a quarter less compile time for a Qt widget test; nor,
+#   under the address build, checked for null and misaligned accesses.
 include_guard(GLOBAL)
 include(CheckLinkerFlag)
 
@@ -91,6 +92,14 @@ function(sinefold_speed_up_build)
     # -O2, and below -O0 too).
     if(is_test_code AND NOT optimised AND NOT SINEFOLD_SANITIZER STREQUAL "")
       target_compile_options(${target} PRIVATE -O0)
+      # The undefined behaviour sanitizer's null and alignment checks, on
+      # every member access and reference of GoogleTest's and Qt's inline
+      # code, were most of what it added to a test file's compile time. A
+      # null dereference in test code still stops the run (the address
+      # sanitizer reports it), and the program's code keeps both checks.
+      if(SINEFOLD_SANITIZER STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
+      endif()
     elseif(is_test_code AND NOT optimised)
       target_compile_options(${target} PRIVATE -O1)
     endif()
