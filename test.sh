@@ -9,6 +9,11 @@ scripts/install-deps.sh
 scripts/build.sh
 
 jobs=$(nproc)
+# Tests run twice as many at once as there are cores: they spend much of
+# their time waiting (for sound to play, for threads, for devices); the
+# sanitizer builds' tests took 10 and 13 s so against 16 and 19 s. The gap
+# measurements still run alone (tests/e2e/CMakeLists.txt).
+test_jobs=$((jobs * 2))
 # The fuzz run starts now and works beside the sanitizer builds, at a lower
 # priority: it only needs a core for its 30 s, and the builds take a few
 # minutes. Its result is read before the suite, which must run alone.
@@ -39,7 +44,7 @@ for sanitizer in thread address; do
   cmake --build "$dir" -j "$jobs"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$test_jobs"
 done
 
 echo "== the fuzz run"
@@ -51,7 +56,4 @@ fi
 tail -1 build-fuzz/fuzz.log
 
 echo "== the whole suite"
-# Twice as many at once as there are cores: the end-to-end tests spend most
-# of their time waiting for sound to play. The gap measurements still run
-# alone (tests/e2e/CMakeLists.txt).
-ctest --test-dir build --output-on-failure -j $((jobs * 2))
+ctest --test-dir build --output-on-failure -j "$test_jobs"
