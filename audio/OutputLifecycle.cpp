@@ -11,7 +11,6 @@
 
 namespace {
 
-
 std::string Numbered(const char* text, int generator) { return text + std::to_string(generator); }
 
 }  // namespace

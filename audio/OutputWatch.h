@@ -31,9 +31,10 @@ struct ReplacementSteps {
 
 // When `output`'s device is lost, stops it (so the mixer never has two
 // renderers), opens a replacement, puts it in place and starts it, and only
-// then hands the lost one over to be closed. A replacement that cannot be had (null,
-// or memory ran out) leaves the stopped lost output in place for the next
-// try. True when `output` plays: it was not lost, or it was replaced.
+// then hands the lost one over to be closed. A replacement that cannot be
+// had (null, or memory ran out) leaves the stopped lost output in place for
+// the next try. True when `output` plays: it was not lost, or it was
+// replaced.
 bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps);
 
 // How often a playing output is checked: a lost device is noticed within

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 using Values = std::array<double, kGeneratorCount>;
 
 // The generators as the cache steps them: the inputs held, and per

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The keys are mapped here rather than left to QAbstractSlider, whose
 // directions follow orientation and inversion settings.
 std::optional<TScrollCode> CodeForKey(int key) {

@@ -23,7 +23,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-
 constexpr int kClientWidth = 825;
 constexpr int kClientHeight = 548;
 const QString kCaption = QStringLiteral("Sinefold (based on BASS) - https://sinefold.example");

@@ -16,7 +16,6 @@ namespace {
 
 using namespace bass_test;
 
-
 // One round of what the window thread does when a control moves.
 void ChangeEverything(int round, const std::vector<HSTREAM>& generatorStreams) {
   const auto k = static_cast<std::size_t>(round) % GeneratorBank.size();

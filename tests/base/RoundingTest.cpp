@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "NonFinite.h"
 #include "Rounding.h"
-#include "SpecialValues.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ChartPoints.h"
-#include "SpecialValues.h"
+#include "NonFinite.h"
 
 namespace {
 

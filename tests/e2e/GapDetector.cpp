@@ -28,7 +28,8 @@ bool OverlapsAny(const Gap& gap, std::span<const Gap> others) {
 }
 
 std::vector<Gap> FindGaps(std::span<const int16_t> samples) {
-  return GroupDepartures(samples.size() / tones::kProgramChannels, [samples](std::size_t frame) { return Departs(samples, frame); });
+  return GroupDepartures(samples.size() / tones::kProgramChannels,
+                         [samples](std::size_t frame) { return Departs(samples, frame); });
 }
 
 }  // namespace gaps

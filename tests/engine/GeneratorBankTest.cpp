@@ -14,7 +14,6 @@
 
 namespace {
 
-
 void Set(GeneratorState& g, double phase, double frequency, double amplitude) {
   g.Phase.store(phase, kBankOrder);
   g.Frequency.store(frequency, kBankOrder);

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct Point {
   std::size_t trace;
   double x;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 class PreviewTracesTest : public testing::Test {
  protected:
   // Every generator at the same setting, phases off zero as audio leaves them.

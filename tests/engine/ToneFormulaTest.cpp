@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <random>
 
+#include "NonFinite.h"
 #include "ToneFormula.h"
 #include "ToneReference.h"
-#include "SpecialValues.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "NonFinite.h"
 #include "PreviewTraces.h"
 #include "ToneReference.h"
-#include "SpecialValues.h"
 
 namespace {
 

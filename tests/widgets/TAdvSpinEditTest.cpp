@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "AlertRecorder.h"
+#include "NonFinite.h"
 #include "RegionalSettings.h"
 #include "RepeatTimer.h"
 #include "TAdvSpinButton.h"
 #include "TAdvSpinEdit.h"
 #include "WidgetTestSupport.h"
-#include "SpecialValues.h"
 
 namespace {
 

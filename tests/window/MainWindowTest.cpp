@@ -35,7 +35,6 @@
 
 namespace {
 
-
 class MainWindow : public testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,5 @@
-// The doubles every test of "any value a caller can pass" feeds: one
-// spelling for all of them.
+// Infinity and not-a-number, which every test of "any value a caller can
+// pass" feeds: one spelling for all of them.
 #pragma once
 
 #include <limits>
