@@ -61,9 +61,6 @@ bool Mixer::SetPlaying(HSTREAM handle, bool playing) {
   }
   if (neverStarted_ == 0) held_ = 0;  // the set is complete: it starts now
   Publish();
-  // Counted after the publication: a renderer that sees the count also sees
-  // the stream held.
-  if (held_ & bit) heldStarts_.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -91,10 +88,10 @@ void Mixer::ReleaseAll() {
 }
 
 void Mixer::Render(int16_t* out, uint32_t frames) noexcept {
-  const SlotMask streams = StreamsToRender();
+  ReleaseHeldStreams();
   while (frames > 0) {
     const uint32_t block = std::min(frames, kBufferFrames);
-    RenderBlock(out, block, streams);
+    RenderBlock(out, block, StreamsToRender());
     out += std::size_t{block} * kOutputChannels;
     frames -= block;
   }
@@ -108,19 +105,29 @@ void Mixer::RenderBlock(int16_t* out, uint32_t frames, SlotMask streams) noexcep
   for (std::size_t i = 0; i < values; ++i) out[i] = ClampToSample(mixBlock_[i] * volume);
 }
 
-// The streams of this render call: those playing, and the held ones that
-// waited through the whole of the last call with no start after theirs. A
-// stream published as held while the count was read is seen new at this
-// call and counted at the next, so it waits one call more, never less.
+// Once per render call: the held streams that waited through the whole of
+// the last call with no start after theirs play from now on. A start shows
+// as a stream in the held set that the last call did not see: one load, so
+// the set and the starts it holds are always seen together. A held stream
+// leaves the set only as its set completes (it then plays), as it is paused
+// or stopped, or as every stream is released, so a stream new in the set is
+// a new start.
+void Mixer::ReleaseHeldStreams() noexcept {
+  if (heldReadHook_ != nullptr) heldReadHook_(heldReadHookContext_);
+  const SlotMask held = publishedHeld_.load(std::memory_order_acquire);
+  const bool newStart = (held & ~lastHeld_) != 0;
+  if (!newStart) released_ |= held & lastHeld_;
+  released_ &= held;
+  lastHeld_ = held;
+}
+
+// Before each block: the streams playing now, and the released ones still
+// held (neither paused nor stopped since). Held is read first: a renderer
+// that sees a stream no longer held also sees it playing (Publish).
 SlotMask Mixer::StreamsToRender() noexcept {
-  const uint32_t heldStarts = heldStarts_.load(std::memory_order_acquire);
   const SlotMask held = publishedHeld_.load(std::memory_order_acquire);
   const SlotMask playing = playing_.load(std::memory_order_acquire);
-  if (heldStarts == lastHeldStarts_) released_ |= held & lastHeld_;
-  released_ &= held;
-  lastHeldStarts_ = heldStarts;
-  lastHeld_ = held;
-  return playing | released_;
+  return playing | (released_ & held);
 }
 
 void Mixer::AddStream(Slot& slot, uint32_t frames) noexcept {

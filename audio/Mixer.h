@@ -16,7 +16,14 @@
 // begins on one frame. The hold lasts only while starts keep coming: a held
 // stream plays from the first render call before which a whole call went by
 // with no new start, so a start beside a stream that is never started is
-// late by one device buffer at most, at any rate.
+// late by one device buffer at most, at any rate. A render call tells a new
+// start by the held set itself, read once: a stream in it that the last call
+// did not see. So a start can never be seen in the set and missed as a start.
+//
+// Which streams play is read again before each block of a call: a pause or
+// stop that has returned is obeyed from the next block on, however many
+// blocks one call renders (a device asking for much at once after a stall,
+// or at a high rate).
 #pragma once
 
 #include <array>
@@ -63,6 +70,15 @@ class Mixer {
   // kBufferFrames at a time. Real-time safe.
   void Render(int16_t* out, uint32_t frames) noexcept;
 
+  // Tests only: `hook` runs on the audio thread at the start of each render
+  // call, just before the call reads the held set, so that a test can put a
+  // start exactly there. Set while nothing renders; null in the library.
+  using RenderHook = void (*)(void* context);
+  void SetHeldReadHook(RenderHook hook, void* context) {
+    heldReadHook_ = hook;
+    heldReadHookContext_ = context;
+  }
+
  private:
   struct Slot {
     std::atomic<HSTREAM> handle{0};
@@ -73,6 +89,7 @@ class Mixer {
 
   Slot* Find(HSTREAM handle);
   void Publish();
+  void ReleaseHeldStreams() noexcept;
   SlotMask StreamsToRender() noexcept;
   void RenderBlock(int16_t* out, uint32_t frames, SlotMask streams) noexcept;
   void AddStream(Slot& slot, uint32_t frames) noexcept;
@@ -86,16 +103,15 @@ class Mixer {
   SlotMask neverStarted_ = 0;
   SlotMask held_ = 0;
   // The renderer's view of the control thread's state: the streams that
-  // play, `held_` as last published, and how many held starts there have
-  // been.
+  // play, and `held_` as last published.
   std::atomic<SlotMask> playing_{0};
   std::atomic<SlotMask> publishedHeld_{0};
-  std::atomic<uint32_t> heldStarts_{0};
-  // Audio thread only: what the last render call saw, and the held streams
-  // it plays on its own since their burst of starts ended.
-  uint32_t lastHeldStarts_ = 0;
+  // Audio thread only: the held set the last render call saw, and the held
+  // streams it plays on its own since their burst of starts ended.
   SlotMask lastHeld_ = 0;
   SlotMask released_ = 0;
+  RenderHook heldReadHook_ = nullptr;
+  void* heldReadHookContext_ = nullptr;
   std::array<int16_t, kBufferFrames * kOutputChannels> streamBlock_{};
   std::array<float, kBufferFrames * kOutputChannels> mixBlock_{};
 };

@@ -4,6 +4,7 @@
 // for longer than a device buffer.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -84,6 +85,54 @@ TEST_F(Mixing, PausedAndStoppedStreamsAreNotCalledUntilPlayedAgain) {
   ASSERT_TRUE(BASS_ChannelPlay(first, FALSE));
   ASSERT_TRUE(BASS_ChannelPlay(first, TRUE));  // already playing: still fine
   EXPECT_EQ(RenderFrame()[0], 100);
+}
+
+// A pause or stop that returns while a render call is under way holds from
+// the call's next block on: one call renders many blocks when a device asks
+// for much at once (after a stall, or at a high rate). The first stream's
+// routine, called first in each block, halts the second; the second may
+// still be called in that block (its call was about to begin), never after.
+struct Halting {
+  HSTREAM other = 0;
+  bool (*halt)(DWORD handle) = nullptr;
+  int calls = 0;
+};
+
+DWORD HaltingProc(HSTREAM, void* buffer, DWORD length, void* user) {
+  auto& halting = *static_cast<Halting*>(user);
+  if (halting.calls++ == 0) halting.halt(halting.other);
+  std::memset(buffer, 0, length);
+  return length;
+}
+
+DWORD CallCountingProc(HSTREAM, void* buffer, DWORD length, void* user) {
+  ++*static_cast<int*>(user);
+  std::memset(buffer, 0, length);
+  return length;
+}
+
+TEST_F(Mixing, AStreamHaltedWhileACallRendersIsNotCalledInTheCallsLaterBlocks) {
+  const struct {
+    const char* name;
+    bool (*halt)(DWORD handle);
+  } cases[] = {{"pause", [](DWORD handle) { return BASS_ChannelPause(handle) != FALSE; }},
+               {"stop", [](DWORD handle) { return BASS_ChannelStop(handle) != FALSE; }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Halting first{.halt = c.halt};
+    int secondCalls = 0;
+    const HSTREAM firstStream = BASS_StreamCreate(kRate, 2, 0, HaltingProc, &first);
+    first.other = BASS_StreamCreate(kRate, 2, 0, CallCountingProc, &secondCalls);
+    ASSERT_TRUE(BASS_ChannelPlay(firstStream, FALSE));
+    ASSERT_TRUE(BASS_ChannelPlay(first.other, FALSE));
+    constexpr DWORD kBlocks = 3;
+    std::vector<int16_t> out(2 * kBlocks * bass::kBufferFrames);
+    ASSERT_TRUE(BASS_OfflineRender(out.data(), kBlocks * bass::kBufferFrames));
+    EXPECT_EQ(first.calls, static_cast<int>(kBlocks));
+    EXPECT_EQ(secondCalls, 1) << "called after its halt had returned";
+    ASSERT_TRUE(BASS_Free());
+    ASSERT_TRUE(BASS_OfflineInit(kRate));
+  }
 }
 
 // The volume belongs to the library: a value set while there is no output
