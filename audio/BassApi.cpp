@@ -1,10 +1,14 @@
 // The library's exported functions: argument checks, the last error, the
-// lifetime of the output, and bringing a system device's output back on the
-// default device when its device goes away. The functions that bring
-// outputs up and down, and the output's watch, hold one lock; the stream
-// and volume functions hold another, so that they never wait while the
-// watch opens a device. The audio thread takes neither. No exception leaves
-// this file.
+// lifetime of the output, and bringing a system device's output back when
+// its device goes away. The functions that bring outputs up and down, and
+// the output's watch, hold one lock; the stream and volume functions hold
+// another, so that they never wait while the watch opens a device, and
+// neither does BASS_Free. BASS_GetDeviceInfo and BASS_Init may wait for a
+// device SDL is opening for the watch (they use SDL too), never for a
+// server the watch waits for: the watch's stream on a server takes no
+// device lock, and a stop request ends its waits for the server. No call
+// waits for the server beyond one AnswerLimit (PulseServer.h). The audio
+// thread takes no lock. No exception leaves this file.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,11 +18,13 @@
 
 #include "DeviceList.h"
 #include "Mixer.h"
+#include "OutputRoute.h"
 #include "OutputWatch.h"
 #include "PulseOutput.h"
 #include "ScopeExit.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
+#include "WaitingOutput.h"
 #include "bass.h"
 #include "bass_internal.h"
 
@@ -29,11 +35,16 @@ constexpr DWORD kVersion = (BASS_INTERFACE_VERSION << 16) | 0x0001u;
 enum class OutputKind { None, Offline, Device };
 
 struct Library {
+  // The way to the server, and the attempt it keeps while the server does
+  // not answer. First, so that it goes last.
+  bass::ServerLink server;
   // The output, the device list, the watch: never held across a device open
-  // by the watch, so that no control call waits for one.
+  // by the watch.
   std::mutex lock;
-  // SDL and the devices: one thread at a time opens, lists, stops, starts or
-  // closes. Taken after `lock` where both are held, never the other way.
+  // SDL and the devices: one thread at a time opens, lists, stops, starts,
+  // asks after or closes them. Taken after `lock` where both are held, never
+  // the other way. A device open by the watch holds it only where SDL opens
+  // the device, never while a server is waited for.
   std::mutex deviceLock;
   // The mixer's control side and what the stream functions read (`kind`'s
   // writes, `rate`): taken alone by the functions that reach only the
@@ -88,41 +99,66 @@ auto WithoutThrowing(Body body) noexcept -> decltype(body()) {
   }
 }
 
-// Opens the system device at `device` (already known to exist); null when it
-// cannot be opened. A sink of a PulseAudio-protocol server, or the default
-// while such a server answers, goes through libpulse, and `throughPulse`
-// (where given) tells so: SDL is then kept out, as it would reach the same
-// server, and SDL 2.26 crashes starting against one that has no sink.
-std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, int device, DWORD freq, bool* throughPulse = nullptr,
-                                               bool openStopped = false) {
-  const bool isDefault = device == BASS_DEVICE_DEFAULT;
-  const auto position = static_cast<std::size_t>(device);
+// What opening a system device asks for.
+struct SystemOpen {
+  int device;  // already known to exist
+  DWORD freq;
+  bass::AnswerLimit limit;
+  // Where only a server will do: the output to replace was a server's.
+  bool serverOnly = false;
+  // Opened stopped, for a replacement put in place later.
+  bool openStopped = false;
+  // Taken around the use of SDL, when the caller holds no device lock.
+  std::mutex* sdlLock = nullptr;
+};
+
+// Opens a system device by the route the system offers now; null when it
+// cannot be opened, and `route` tells why. A server's sink, or the default
+// while a server answers, goes through libpulse: SDL is then kept out, as it
+// would reach the same server, and SDL 2.26 crashes starting against one
+// that has no sink. While a server is there and does not answer, the default
+// output waits for it (WaitingOutput) and SDL is kept out as well.
+std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, const SystemOpen& open, bass::Route& route) {
+  const bool isDefault = open.device == BASS_DEVICE_DEFAULT;
+  const auto position = static_cast<std::size_t>(open.device);
   const char* sink = isDefault ? nullptr : lib.devices.PulseSinkName(position);
-  bool serverAnswered = false;
-  std::unique_ptr<bass::Output> output;
-  if (sink != nullptr || (isDefault && bass::PulseWanted())) {
-    output = bass::PulseOutput::Open(sink, freq, lib.mixer, serverAnswered, openStopped);
+  std::unique_ptr<bass::PulseConnection> connection;
+  route = bass::ChooseRoute(lib.server, open.limit, connection);
+  switch (route) {
+    case bass::Route::Server:
+      return bass::PulseOutput::Open(std::move(connection), sink, open.freq, lib.mixer, open.limit, open.openStopped);
+    case bass::Route::AwaitServer:
+      if (!isDefault || open.serverOnly) return nullptr;
+      return std::make_unique<bass::WaitingOutput>();
+    case bass::Route::Sdl:
+    case bass::Route::SdlToServer:
+      break;
   }
-  const bool pulse = sink != nullptr || serverAnswered;
-  if (throughPulse != nullptr) *throughPulse = pulse;
-  if (pulse) return output;
-  return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), freq, lib.mixer, openStopped);
+  // A server's sink with no server to play it, or a server's output that
+  // only a server may replace.
+  if (sink != nullptr || (open.serverOnly && route == bass::Route::Sdl)) return nullptr;
+  std::unique_lock<std::mutex> sdl;
+  if (open.sdlLock != nullptr) sdl = std::unique_lock(*open.sdlLock);
+  return bass::SdlOutput::Open(isDefault ? nullptr : lib.devices.Name(position), open.freq, lib.mixer,
+                               open.openStopped);
 }
 
 // Opens the output at `device` (already known to exist) or gives the error.
-int OpenDevice(Library& lib, int device, DWORD freq) {
+// Called under both locks.
+int OpenDevice(Library& lib, int device, DWORD freq, const bass::AnswerLimit& limit) {
   if (device == BASS_DEVICE_NOSOUND) {
     lib.output = std::make_unique<bass::SilentOutput>(lib.mixer, freq);
     return BASS_OK;
   }
-  bool throughPulse = false;
-  lib.output = OpenSystemDevice(lib, device, freq, &throughPulse);
-  if (!lib.output && !throughPulse && bass::SdlAudioFellBack()) {
+  bass::Route route = bass::Route::Sdl;
+  lib.output = OpenSystemDevice(lib, {.device = device, .freq = freq, .limit = limit}, route);
+  const bool throughSdl = route == bass::Route::Sdl || route == bass::Route::SdlToServer;
+  if (!lib.output && throughSdl && bass::SdlAudioFellBack()) {
     // The sound server missing when SDL chose its driver may be up now. On
     // its first driver a restart would change nothing, and SDL 2.26 crashes
     // starting against a PulseAudio server that has no sink at all.
     bass::RestartSdlAudio();
-    lib.output = OpenSystemDevice(lib, device, freq);
+    lib.output = OpenSystemDevice(lib, {.device = device, .freq = freq, .limit = limit}, route);
   }
   return lib.output ? BASS_OK : BASS_ERROR_OPEN;
 }
@@ -171,43 +207,74 @@ void StopOutput(Library& lib, bass::Output& output) {
   output.Stop();
 }
 
+// How the watch brings back the library's output, with the library's locks.
+// Made afresh for each check, on the stack: a check allocates nothing
+// unless it finds the output lost.
+class LibraryReplacementSteps final : public bass::ReplacementSteps {
+ public:
+  LibraryReplacementSteps(Library& lib, std::unique_lock<std::mutex>& guard, const std::stop_token& stop)
+      : lib_(lib), guard_(guard), stop_(stop) {}
+
+  bool Lost(const bass::Output& output) override {
+    const std::lock_guard device(lib_.deviceLock);
+    return output.DeviceLost();
+  }
+  void Stop(bass::Output& lost) override {
+    serverOnly_ = lost.ServersOutput();
+    StopOutput(lib_, lost);
+  }
+  // The open runs with the library's lock given back, so that no control
+  // call waits for a server meanwhile; a stop request (BASS_Free) ends its
+  // waits for the server at once.
+  std::unique_ptr<bass::Output> Reopen() override {
+    const DWORD rate = lib_.rate;
+    std::unique_ptr<bass::Output> replacement;
+    {
+      guard_.unlock();
+      // Taken again however the open ends.
+      const ScopeExit relock([this] { guard_.lock(); });
+      bass::Route route = bass::Route::Sdl;
+      replacement = OpenSystemDevice(lib_,
+                                     {.device = BASS_DEVICE_DEFAULT,
+                                      .freq = rate,
+                                      .limit = bass::AnswerLimit::FromNow(stop_),
+                                      .serverOnly = serverOnly_,
+                                      .openStopped = true,
+                                      .sdlLock = &lib_.deviceLock},
+                                     route);
+    }
+    if (!stop_.stop_requested()) return replacement;
+    // BASS_Free came meanwhile: the replacement never rendered, and goes.
+    if (replacement) CloseInBackground(lib_, std::move(replacement));
+    return nullptr;
+  }
+  void Retire(std::unique_ptr<bass::Output> output) override { CloseInBackground(lib_, std::move(output)); }
+  void Start(bass::Output& replacement) override {
+    const std::lock_guard device(lib_.deviceLock);
+    replacement.Start();
+  }
+
+ private:
+  Library& lib_;
+  std::unique_lock<std::mutex>& guard_;
+  const std::stop_token& stop_;
+  bool serverOnly_ = false;
+};
+
 // The watch's check: a system device's output whose device went away (the
-// sound server removed it) is replaced by one on the system's default output,
-// where the server plays now, with the same rate, mixer and streams. False
-// while none can be opened; the watch tries again later. The open runs with
-// the library's lock given back, so that no control call, BASS_Free
-// included, waits for it; the replacement plays only once it is in place.
+// sound server removed it, or went away itself), or that waits for a server
+// that did not answer, is replaced by one on the system's default output,
+// with the same rate, mixer and streams. A server's output is replaced only
+// by a server's: while none answers the streams stay silent, rather than
+// going to a device of SDL's that may be the card the server needs. False
+// while none can be opened; the watch tries again later.
 bool KeepOutputPlaying(Library& lib, const std::stop_token& stop) {
   std::unique_lock guard(lib.lock);
   // BASS_Free requests the stop under the lock as it takes the output away:
   // from then on there is nothing to look after.
   if (stop.stop_requested()) return true;
   FinishClosing(lib);  // SDL is used by one thread at a time
-  const DWORD rate = lib.rate;
-  const bass::ReplacementSteps steps{
-      .stop = [&lib](bass::Output& lost) { StopOutput(lib, lost); },
-      .reopen = [&]() -> std::unique_ptr<bass::Output> {
-        std::unique_ptr<bass::Output> replacement;
-        {
-          guard.unlock();
-          // Taken again however the open ends, after the device lock is
-          // given back: `lock` is never taken while holding it.
-          const ScopeExit relock([&guard] { guard.lock(); });
-          const std::lock_guard device(lib.deviceLock);
-          replacement = OpenSystemDevice(lib, BASS_DEVICE_DEFAULT, rate, nullptr, /*openStopped=*/true);
-        }
-        if (!stop.stop_requested()) return replacement;
-        // BASS_Free came meanwhile: the replacement never rendered, and goes.
-        if (replacement) CloseInBackground(lib, std::move(replacement));
-        return nullptr;
-      },
-      .retire = [&lib](std::unique_ptr<bass::Output> lost) { CloseInBackground(lib, std::move(lost)); },
-      .start =
-          [&lib](bass::Output& replacement) {
-            const std::lock_guard device(lib.deviceLock);
-            replacement.Start();
-          },
-  };
+  LibraryReplacementSteps steps(lib, guard, stop);
   return bass::ReplaceLostOutput(lib.output, steps);
 }
 
@@ -260,13 +327,14 @@ BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) noexcept {
     std::lock_guard guard(lib.lock);
     FinishClosing(lib);  // before the device lock, which the closing thread takes
     const std::lock_guard deviceGuard(lib.deviceLock);
+    const bass::AnswerLimit limit = bass::AnswerLimit::FromNow();
     if (device == 0) {
       // Where SDL lists the devices, only a restart of its audio finds a
       // sound server started since, and SDL allows that while none of its
       // devices is open.
-      lib.devices.Refresh(lib.output ? bass::DeviceList::kKeepSdl : bass::DeviceList::kRestartSdl);
+      lib.devices.Refresh(lib.server, limit, lib.output ? bass::DeviceList::kKeepSdl : bass::DeviceList::kRestartSdl);
     } else {
-      lib.devices.EnsureListed();
+      lib.devices.EnsureListed(lib.server, limit);
     }
     if (device >= lib.devices.Count()) return Fail(BASS_ERROR_DEVICE);
     info->name = lib.devices.Name(device);
@@ -284,9 +352,12 @@ BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, void* 
     if (device < 0) return Fail(BASS_ERROR_DEVICE);
     FinishClosing(lib);  // before the device lock, which the closing thread takes
     const std::lock_guard deviceGuard(lib.deviceLock);
-    lib.devices.EnsureListed();
+    // One limit for the listing and the open: a server that does not answer
+    // is waited for once.
+    const bass::AnswerLimit limit = bass::AnswerLimit::FromNow();
+    lib.devices.EnsureListed(lib.server, limit);
     if (static_cast<std::size_t>(device) >= lib.devices.Count()) return Fail(BASS_ERROR_DEVICE);
-    if (const int error = OpenDevice(lib, device, freq); error != BASS_OK) return Fail(error);
+    if (const int error = OpenDevice(lib, device, freq, limit); error != BASS_OK) return Fail(error);
     if (device != BASS_DEVICE_NOSOUND) WatchOutput(lib);
     MarkInitialised(lib, OutputKind::Device, freq);
     return Succeed();

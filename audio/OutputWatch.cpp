@@ -1,30 +1,30 @@
 // Replacing a lost output, and the output watch's thread and its pace.
 #include "OutputWatch.h"
 
-#include <algorithm>
-#include <new>
-#include <utility>
+#include <pthread.h>
 
-#include "ScopeExit.h"
+#include <algorithm>
+#include <utility>
 
 namespace bass {
 
-bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps) {
-  if (!output || !output->DeviceLost()) return true;
-  steps.stop(*output);
-  std::unique_ptr<Output> replacement;
-  try {
-    replacement = steps.reopen();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+bool ReplaceLostOutput(std::unique_ptr<Output>& output, ReplacementSteps& steps) {
+  if (!output || !steps.Lost(*output)) return true;
+  steps.Stop(*output);
+  std::unique_ptr<Output> replacement = steps.Reopen();
   if (!replacement) return false;  // `output` may be gone too: not touched
-  std::unique_ptr<Output> lost = std::exchange(output, std::move(replacement));
-  // Handed over after the start, so that the start never waits for the lost
-  // device's close (both take the device lock) while the library's lock is
-  // held; it is stopped already, so the mixer still has one renderer.
-  const ScopeExit handOver([&] { steps.retire(std::move(lost)); });
-  steps.start(*output);
+  try {
+    steps.Start(*replacement);
+  } catch (...) {
+    // The lost output stays in place; the replacement never played.
+    steps.Retire(std::move(replacement));
+    throw;
+  }
+  // The lost output is handed over after the start, so that the start never
+  // waits for the lost device's close (both take the device lock) while the
+  // library's lock is held; it is stopped already, so the mixer has one
+  // renderer throughout.
+  steps.Retire(std::exchange(output, std::move(replacement)));
   return true;
 }
 
@@ -37,10 +37,26 @@ OutputWatch::OutputWatch(Check check, Wait wait)
     : check_(std::move(check)), wait_(std::move(wait)), thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 void OutputWatch::Run(std::stop_token stop) {
+  pthread_setname_np(pthread_self(), kWatchThreadName);
   for (auto wait = kWatchInterval;;) {
-    const bool waited = wait_ ? wait_(wait, stop) : stoppableWait_.For(wait, stop);
-    if (!waited || stop.stop_requested()) return;
-    wait = NextWatchWait(wait, check_(stop));
+    if (!WaitWithoutThrowing(wait, stop) || stop.stop_requested()) return;
+    wait = NextWatchWait(wait, CheckWithoutThrowing(stop));
+  }
+}
+
+bool OutputWatch::WaitWithoutThrowing(std::chrono::milliseconds wait, const std::stop_token& stop) noexcept {
+  try {
+    return wait_ ? wait_(wait, stop) : stoppableWait_.For(wait, stop);
+  } catch (...) {
+    return false;  // never a spin: the watch ends
+  }
+}
+
+bool OutputWatch::CheckWithoutThrowing(const std::stop_token& stop) noexcept {
+  try {
+    return check_(stop);
+  } catch (...) {
+    return false;
   }
 }
 

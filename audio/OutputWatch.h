@@ -18,24 +18,34 @@
 namespace bass {
 
 // The steps of bringing back a lost output, given by the library, which
-// takes its locks in them.
-struct ReplacementSteps {
-  std::function<void(Output& lost)> stop;
+// takes its locks in them. An interface rather than stored callables, so
+// that the watch's steady checks allocate nothing.
+class ReplacementSteps {
+ public:
+  virtual ~ReplacementSteps() = default;
+  // Whether the output's device went away, or was never reached.
+  virtual bool Lost(const Output& output) = 0;
+  virtual void Stop(Output& lost) = 0;
   // A replacement opened stopped, or null when none can be had or the output
   // is no longer looked after (the library was freed meanwhile).
-  std::function<std::unique_ptr<Output>()> reopen;
+  virtual std::unique_ptr<Output> Reopen() = 0;
   // Closes an output handed over.
-  std::function<void(std::unique_ptr<Output>)> retire;
-  std::function<void(Output& replacement)> start;
+  virtual void Retire(std::unique_ptr<Output> output) = 0;
+  virtual void Start(Output& replacement) = 0;
 };
 
 // When `output`'s device is lost, stops it (so the mixer never has two
-// renderers), opens a replacement, puts it in place and starts it, and only
+// renderers), opens a replacement, starts it and puts it in place, and only
 // then hands the lost one over to be closed. A replacement that cannot be
-// had (null, or memory ran out) leaves the stopped lost output in place for
-// the next try. True when `output` plays: it was not lost, or it was
-// replaced.
-bool ReplaceLostOutput(std::unique_ptr<Output>& output, const ReplacementSteps& steps);
+// had (null, or a step threw) leaves the stopped lost output in place for
+// the next try; one that opened and could not start is handed over to be
+// closed. True when `output` plays: it was not lost, or it was replaced. A
+// step's exception is passed on.
+bool ReplaceLostOutput(std::unique_ptr<Output>& output, ReplacementSteps& steps);
+
+// The watch thread's name, as the system's tools (top -H, a debugger) show
+// it.
+inline constexpr const char* kWatchThreadName = "bass-watch";
 
 // How often a playing output is checked: a lost device is noticed within
 // this, and the wake-ups cost next to nothing.
@@ -63,14 +73,17 @@ class StoppableWait {
 class OutputWatch {
  public:
   // True when the output plays, as found or as brought back. Called on the
-  // watch's thread; `stop` is the watch's stop request.
+  // watch's thread; `stop` is the watch's stop request. A check that throws
+  // counts as one that could not bring the output back: the watch tries
+  // again at its slower pace, and nothing leaves its thread.
   using Check = std::function<bool(std::stop_token stop)>;
   // Waits `wait` unless a stop is requested first; false once it is.
   using Wait = std::function<bool(std::chrono::milliseconds wait, std::stop_token stop)>;
 
   // Starts the thread, which first checks after kWatchInterval. `wait`
-  // stands in for the real wait in tests. Throws std::system_error when no
-  // thread can be started and std::bad_alloc when memory runs out.
+  // stands in for the real wait in tests; a wait that throws ends the watch,
+  // as a stop would. Throws std::system_error when no thread can be started
+  // and std::bad_alloc when memory runs out.
   explicit OutputWatch(Check check, Wait wait = {});
   // Requests the stop and waits for the thread to end.
   ~OutputWatch() = default;
@@ -83,6 +96,9 @@ class OutputWatch {
 
  private:
   void Run(std::stop_token stop);
+  // False when the wait ended with a stop, or could not be made.
+  bool WaitWithoutThrowing(std::chrono::milliseconds wait, const std::stop_token& stop) noexcept;
+  bool CheckWithoutThrowing(const std::stop_token& stop) noexcept;
 
   Check check_;
   Wait wait_;

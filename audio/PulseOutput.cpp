@@ -1,11 +1,6 @@
 // Outputs and sink lists through libpulse's asynchronous interface.
 #include "PulseOutput.h"
 
-#include <pulse/rtclock.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,43 +11,6 @@ namespace bass {
 namespace {
 
 constexpr uint32_t kFrameBytes = kOutputChannels * uint32_t{sizeof(int16_t)};
-// How long the server may take to answer one step (the connection, the
-// stream, a list): one that accepts the connection and then hangs must not
-// hold the library.
-constexpr pa_usec_t kAnswerTimeout = 3 * PA_USEC_PER_SEC;
-// The nice value of libpulse's loop thread where the system grants it: ahead
-// of the desktop's other programs, one step behind the sound servers' own
-// threads (-11), so that it never holds up the server it feeds.
-constexpr int kLoopNice = -10;
-
-// The program names itself in its environment for SDL's drivers; streams
-// through libpulse show the same names in the desktop's mixers.
-const char* NameFromEnvironment(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-// For its lifetime the calling thread runs at kLoopNice, and then at its own
-// value again, so that a thread started meanwhile keeps kLoopNice: a nice
-// value is a thread's own on Linux, and a new thread takes its creator's.
-// Where the system refuses (a user without a nice limit) nothing changes.
-class NiceForNewThreads {
- public:
-  NiceForNewThreads() {
-    errno = 0;
-    own_ = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    raised_ = errno == 0 && own_ > kLoopNice && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLoopNice) == 0;
-  }
-  ~NiceForNewThreads() {
-    if (raised_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), own_);
-  }
-  NiceForNewThreads(const NiceForNewThreads&) = delete;
-  NiceForNewThreads& operator=(const NiceForNewThreads&) = delete;
-
- private:
-  int own_ = 0;
-  bool raised_ = false;
-};
 
 }  // namespace
 
@@ -67,65 +25,8 @@ bool PulseWanted() {
   return driver == nullptr || *driver == '\0';
 }
 
-PulseConnection::~PulseConnection() {
-  if (loop_ == nullptr) return;
-  if (context_ != nullptr) {
-    const LockedLoop locked(*this);
-    pa_context_set_state_callback(context_, nullptr, nullptr);
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
-  }
-  pa_threaded_mainloop_free(loop_);  // stops its thread first
-}
-
-bool PulseConnection::Open() {
-  loop_ = pa_threaded_mainloop_new();
-  if (loop_ == nullptr) return false;
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_),
-                            NameFromEnvironment("SDL_AUDIO_DEVICE_APP_NAME", program_invocation_short_name));
-  if (context_ == nullptr) return false;
-  pa_context_set_state_callback(context_, StateChanged, this);
-  // Never start a server: an absent one is the caller's to report.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-  {
-    // The loop's thread keeps normal scheduling, as players on the desktop
-    // have (with a real-time policy it lost sound where they lose none), at
-    // a raised weight where the system grants one (docs/decisions.md,
-    // "Gaps").
-    const NiceForNewThreads raised;
-    if (pa_threaded_mainloop_start(loop_) < 0) return false;
-  }
-  const LockedLoop locked(*this);
-  return WaitFor([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
-}
-
-void PulseConnection::StateChanged(pa_context* context, void* connection) {
-  auto& self = *static_cast<PulseConnection*>(connection);
-  const pa_context_state_t state = pa_context_get_state(context);
-  if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) self.failed_.store(true, std::memory_order_release);
-  pa_threaded_mainloop_signal(self.loop_, 0);
-}
-
-PulseConnection::WaitDeadline::WaitDeadline(PulseConnection& owner) : connection(owner) {
-  timer = pa_context_rttime_new(
-      connection.context_, pa_rtclock_now() + kAnswerTimeout,
-      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* deadline) {
-        auto& self = *static_cast<WaitDeadline*>(deadline);
-        self.passed = true;
-        pa_threaded_mainloop_signal(self.connection.loop_, 0);
-      },
-      this);
-  // Without a timer nothing would end the wait: such a wait ends at once.
-  passed = timer == nullptr;
-}
-
-PulseConnection::WaitDeadline::~WaitDeadline() {
-  if (timer != nullptr) pa_threaded_mainloop_get_api(connection.loop_)->time_free(timer);
-}
-
-bool ListPulseSinks(std::vector<PulseSink>& sinks) {
-  PulseConnection connection;
-  if (!connection.Open()) return false;
+ServerReply ListPulseSinks(PulseConnection& connection, const AnswerLimit& limit, std::vector<PulseSink>& sinks) {
+  if (connection.Reply() != ServerReply::Answered) return connection.Reply();
   struct Listing {
     pa_threaded_mainloop* loop;
     std::vector<PulseSink> sinks;
@@ -133,6 +34,7 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
     bool failed = false;
     bool outOfMemory = false;
   } listing{connection.Loop(), {}};
+  const PulseConnection::StopWakes wakes(connection, limit.stop);
   const LockedLoop locked(connection);
   pa_operation* operation = pa_context_get_sink_info_list(
       connection.Context(),
@@ -153,30 +55,30 @@ bool ListPulseSinks(std::vector<PulseSink>& sinks) {
         pa_threaded_mainloop_signal(listed.loop, 0);
       },
       &listing);
-  const bool answered = connection.Await(operation, [&listing] { return listing.done; });
+  const bool answered = connection.Await(limit, operation, [&listing] { return listing.done; });
   if (listing.outOfMemory) throw std::bad_alloc();
-  if (!answered || listing.failed) return false;
+  if (!answered) return connection.Failed() || operation == nullptr ? ServerReply::Absent : ServerReply::Silent;
+  if (listing.failed) return ServerReply::Absent;
   sinks = std::move(listing.sinks);
-  return true;
+  return ServerReply::Answered;
 }
 
-std::unique_ptr<PulseOutput> PulseOutput::Open(const char* sinkName, uint32_t rate, Mixer& mixer,
-                                               bool& serverAnswered, bool openStopped) {
-  std::unique_ptr<PulseOutput> output(new PulseOutput(mixer));
+std::unique_ptr<PulseOutput> PulseOutput::Open(std::unique_ptr<PulseConnection> connection, const char* sinkName,
+                                               uint32_t rate, Mixer& mixer, const AnswerLimit& limit, bool openStopped) {
+  std::unique_ptr<PulseOutput> output(new PulseOutput(std::move(connection), mixer));
   output->stopped_ = openStopped;  // before the stream's first request
-  serverAnswered = output->connection_.Open();
-  if (!serverAnswered || !output->Connect(sinkName, rate)) return nullptr;
+  if (!output->ConnectStream(sinkName, rate, limit)) return nullptr;
   return output;
 }
 
-std::string PulseOutput::ServerName() {
+std::string PulseOutput::ServerName(const AnswerLimit& limit) {
   struct Asked {
     pa_threaded_mainloop* loop;
     std::string name;
     bool done = false;
-  } asked{connection_.Loop(), {}};
+  } asked{connection_->Loop(), {}};
   pa_operation* operation = pa_context_get_server_info(
-      connection_.Context(),
+      connection_->Context(),
       [](pa_context*, const pa_server_info* info, void* data) {
         auto& self = *static_cast<Asked*>(data);
         // Nothing may be thrown through libpulse's C frames; a name that
@@ -190,17 +92,19 @@ std::string PulseOutput::ServerName() {
         pa_threaded_mainloop_signal(self.loop, 0);
       },
       &asked);
-  connection_.Await(operation, [&asked] { return asked.done; });
+  connection_->Await(limit, operation, [&asked] { return asked.done; });
   return asked.name;
 }
 
-bool PulseOutput::Connect(const char* sinkName, uint32_t rate) {
+bool PulseOutput::ConnectStream(const char* sinkName, uint32_t rate, const AnswerLimit& limit) {
+  if (connection_->Reply() != ServerReply::Answered) return false;
   const pa_sample_spec format{PA_SAMPLE_S16NE, rate, static_cast<uint8_t>(kOutputChannels)};
   pa_channel_map stereo;
   pa_channel_map_init_stereo(&stereo);
-  const LockedLoop locked(connection_);
-  const uint32_t targetMsec = ServerTargetMsec(ServerName().c_str());
-  stream_ = pa_stream_new(connection_.Context(), NameFromEnvironment("SDL_AUDIO_DEVICE_STREAM_NAME", "Playback"),
+  const PulseConnection::StopWakes wakes(*connection_, limit.stop);
+  const LockedLoop locked(*connection_);
+  const uint32_t targetMsec = ServerTargetMsec(ServerName(limit).c_str());
+  stream_ = pa_stream_new(connection_->Context(), EnvironmentOr("SDL_AUDIO_DEVICE_STREAM_NAME", "Playback"),
                           &format, &stereo);
   if (stream_ == nullptr) return false;
   pa_stream_set_state_callback(stream_, StreamStateChanged, this);
@@ -220,7 +124,8 @@ bool PulseOutput::Connect(const char* sinkName, uint32_t rate) {
   pa_stream_flags_t flags = PA_STREAM_ADJUST_LATENCY;
   if (sinkName != nullptr) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
   if (pa_stream_connect_playback(stream_, sinkName, &attributes, flags, nullptr, nullptr) < 0) return false;
-  const bool ready = connection_.WaitFor([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
+  const bool ready =
+      connection_->WaitFor(limit, [this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
   if (!ready || DeviceLost()) return false;
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) requestFrames_ = granted->minreq / kFrameBytes;
   return true;
@@ -228,7 +133,7 @@ bool PulseOutput::Connect(const char* sinkName, uint32_t rate) {
 
 PulseOutput::~PulseOutput() {
   if (stream_ == nullptr) return;
-  const LockedLoop locked(connection_);
+  const LockedLoop locked(*connection_);
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
@@ -236,14 +141,12 @@ PulseOutput::~PulseOutput() {
 }
 
 void PulseOutput::Stop() {
-  if (connection_.Loop() == nullptr) return;
-  const LockedLoop locked(connection_);
+  const LockedLoop locked(*connection_);
   stopped_ = true;
 }
 
 void PulseOutput::Start() {
-  if (connection_.Loop() == nullptr) return;
-  const LockedLoop locked(connection_);
+  const LockedLoop locked(*connection_);
   stopped_ = false;
 }
 
@@ -274,7 +177,7 @@ void PulseOutput::StreamStateChanged(pa_stream* stream, void* output) {
   auto& self = *static_cast<PulseOutput*>(output);
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self.lost_.store(true, std::memory_order_release);
-  pa_threaded_mainloop_signal(self.connection_.Loop(), 0);
+  pa_threaded_mainloop_signal(self.connection_->Loop(), 0);
 }
 
 }  // namespace bass

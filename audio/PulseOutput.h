@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mixer.h"
 #include "Output.h"
+#include "PulseServer.h"
 
 namespace bass {
 
@@ -44,92 +46,22 @@ struct PulseSink {
   std::string name;         // what a stream connects to
 };
 
-// The server's sinks, in the server's order; false when no server answers
-// (none runs, or it did not answer within a few seconds). Throws
-// std::bad_alloc when memory runs out.
-bool ListPulseSinks(std::vector<PulseSink>& sinks);
-
-// libpulse's loop on a thread of its own, with normal scheduling, and a
-// connection to the server on it. Every call but the destructor is made with
-// the loop locked (LockedLoop).
-class PulseConnection {
- public:
-  PulseConnection() = default;
-  // Disconnects and ends the loop's thread; call with the loop unlocked.
-  ~PulseConnection();
-  PulseConnection(const PulseConnection&) = delete;
-  PulseConnection& operator=(const PulseConnection&) = delete;
-
-  // Starts the loop and connects; false when no server answers in time.
-  // Called before the loop runs, so unlocked.
-  bool Open();
-  pa_threaded_mainloop* Loop() const { return loop_; }
-  pa_context* Context() const { return context_; }
-  // Waits until `done` holds, waking at each callback; false when the
-  // connection fails or a few seconds pass first.
-  template <class Done>
-  bool WaitFor(Done done) {
-    WaitDeadline deadline(*this);
-    while (!done()) {
-      if (deadline.passed || Failed()) return false;
-      pa_threaded_mainloop_wait(loop_);
-    }
-    return true;
-  }
-  // Waits for `operation` (null when libpulse could not start it) until
-  // `done` holds, as WaitFor does, cancels it if that does not come, and
-  // lets it go; false when it did not come.
-  template <class Done>
-  bool Await(pa_operation* operation, Done done) {
-    if (operation == nullptr) return false;
-    const bool answered = WaitFor(done);
-    if (!answered) pa_operation_cancel(operation);
-    pa_operation_unref(operation);
-    return answered;
-  }
-  // The connection ended after it was made (the server went away).
-  bool Failed() const { return failed_.load(std::memory_order_acquire); }
-
- private:
-  // A timer that wakes WaitFor once its time is up.
-  struct WaitDeadline {
-    explicit WaitDeadline(PulseConnection& connection);
-    ~WaitDeadline();
-    WaitDeadline(const WaitDeadline&) = delete;
-    WaitDeadline& operator=(const WaitDeadline&) = delete;
-    PulseConnection& connection;
-    pa_time_event* timer = nullptr;
-    bool passed = false;
-  };
-  static void StateChanged(pa_context* context, void* connection);
-
-  pa_threaded_mainloop* loop_ = nullptr;
-  pa_context* context_ = nullptr;
-  std::atomic<bool> failed_{false};
-};
-
-// Holds libpulse's loop lock for a scope.
-class LockedLoop {
- public:
-  explicit LockedLoop(const PulseConnection& connection) : loop_(connection.Loop()) {
-    pa_threaded_mainloop_lock(loop_);
-  }
-  ~LockedLoop() { pa_threaded_mainloop_unlock(loop_); }
-  LockedLoop(const LockedLoop&) = delete;
-  LockedLoop& operator=(const LockedLoop&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
+// The sinks of the server on `connection`, in the server's order, into
+// `sinks` when it answers; Silent when it does not by `limit`, Absent when
+// the connection ends first. Throws std::bad_alloc when memory runs out;
+// `sinks` is then as it was.
+ServerReply ListPulseSinks(PulseConnection& connection, const AnswerLimit& limit, std::vector<PulseSink>& sinks);
 
 class PulseOutput final : public Output {
  public:
-  // Connects a 16-bit stereo stream at `rate` to the sink `sinkName` (null:
-  // the server's default, which the stream then follows) and starts it; null
-  // when no server answers or the sink cannot take the stream, and
-  // `serverAnswered` tells which. A stream on a named sink ends with its
-  // sink: DeviceLost tells it.
-  static std::unique_ptr<PulseOutput> Open(const char* sinkName, uint32_t rate, Mixer& mixer, bool& serverAnswered,
+  // Connects a 16-bit stereo stream at `rate` on `connection`, which the
+  // server answered, to the sink `sinkName` (null: the server's default,
+  // which the stream then follows) and starts it; null when the sink cannot
+  // take the stream or the server does not answer by `limit`. A stream on a
+  // named sink ends with its sink: DeviceLost tells it. Throws
+  // std::bad_alloc when memory runs out.
+  static std::unique_ptr<PulseOutput> Open(std::unique_ptr<PulseConnection> connection, const char* sinkName,
+                                           uint32_t rate, Mixer& mixer, const AnswerLimit& limit,
                                            bool openStopped = false);
   // Disconnects at once; nothing is played out.
   ~PulseOutput() override;
@@ -143,18 +75,20 @@ class PulseOutput final : public Output {
   bool Stopped() const override { return stopped_; }
   uint32_t BufferFrames() const override { return requestFrames_; }
   // The stream or the connection ended (its sink removed, the server gone).
-  bool DeviceLost() const override { return lost_.load(std::memory_order_acquire) || connection_.Failed(); }
+  bool DeviceLost() const override { return lost_.load(std::memory_order_acquire) || connection_->Failed(); }
+  bool ServersOutput() const override { return true; }
 
  private:
-  explicit PulseOutput(Mixer& mixer) : mixer_(mixer) {}
-  bool Connect(const char* sinkName, uint32_t rate);
-  // The server's name, or "" when it does not answer.
-  std::string ServerName();
+  PulseOutput(std::unique_ptr<PulseConnection> connection, Mixer& mixer)
+      : mixer_(mixer), connection_(std::move(connection)) {}
+  bool ConnectStream(const char* sinkName, uint32_t rate, const AnswerLimit& limit);
+  // The server's name, or "" when it does not answer by `limit`.
+  std::string ServerName(const AnswerLimit& limit);
   static void Write(pa_stream* stream, size_t bytes, void* output);
   static void StreamStateChanged(pa_stream* stream, void* output);
 
   Mixer& mixer_;
-  PulseConnection connection_;
+  std::unique_ptr<PulseConnection> connection_;  // never null
   pa_stream* stream_ = nullptr;
   uint32_t requestFrames_ = 0;
   // Written under libpulse's loop lock, which every callback holds, by calls

@@ -14,7 +14,7 @@ namespace bass {
 
 namespace {
 
-bool sdlAudioUp = false;  // under the library's lock
+bool sdlAudioUp = false;  // under the device lock
 
 // SDL's PulseAudio driver (taken when the user names it in SDL_AUDIODRIVER)
 // asks the server for a target length of one SDL buffer and writes a buffer
@@ -29,10 +29,13 @@ bool sdlAudioUp = false;  // under the library's lock
 constexpr Uint16 kSdlBufferFrames = 256;
 
 // libpulse reads the target as each stream connects; a value the user set
-// wins. Set as the library loads, before any thread of the process can be
-// reading the environment, and only where SDL carries the sound (the user
-// chose one of its drivers): libpulse would impose it on the library's own
-// output too, which asks for its target itself.
+// wins. Set only where SDL carries the sound (the user chose one of its
+// drivers): libpulse would impose it on the library's own output too, which
+// asks for its target itself. Set as the library loads, since setenv is
+// safe only while no other thread reads the environment: the program links
+// the library, so that is before its main function and before any thread
+// (bass.h asks a program that loads it later to do so before it starts
+// threads).
 [[maybe_unused]] const bool serverTargetSet = [] {
   if (PulseWanted()) return false;
   constexpr int kKeepUserValue = 0;
@@ -88,6 +91,12 @@ bool RestartSdlAudio() {
   if (sdlAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   sdlAudioUp = false;
   return EnsureSdlAudio();
+}
+
+bool SdlDriverMayReachServer() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr) return true;
+  return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0;
 }
 
 bool SdlAudioFellBack() {

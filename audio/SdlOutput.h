@@ -46,9 +46,9 @@ class SdlOutput final : public Output {
   bool stopped_ = false;
 };
 
-// SDL's audio subsystem. These, like every SDL audio call but the closing of
-// a stopped device, run under the library's lock, never while a device is
-// being closed on another thread.
+// SDL's audio subsystem. These, like every SDL audio call, run under the
+// library's device lock (the closing of a stopped device on the closing
+// thread included), so one thread at a time uses SDL.
 
 // Brings the subsystem up unless it is; false when it has no working driver.
 bool EnsureSdlAudio();
@@ -58,6 +58,12 @@ bool EnsureSdlAudio();
 // found at start, even one that cannot reach a sound server started since.
 // Only while no SDL device is open. False when no driver works.
 bool RestartSdlAudio();
+
+// Whether the SDL driver the user named (SDL_AUDIODRIVER) may reach a sound
+// server, directly or through ALSA's plugin: any but the two that never
+// leave the process, "dummy" and "disk". Such a driver waits for a server
+// that does not answer for as long as libpulse lets it.
+bool SdlDriverMayReachServer();
 
 // Whether SDL's audio is down or runs on a driver after the first in SDL's
 // order, as when the sound server was not reachable as it started. On its

@@ -11,6 +11,16 @@
  * calls or log, and must return quickly. They fill the whole buffer with
  * interleaved signed 16-bit little-endian samples and return its length.
  *
+ * The library sets the environment variable PULSE_LATENCY_MSEC, where the
+ * user chose an SDL driver, as it is loaded: a program that loads it with
+ * dlopen rather than linking it must do so before it starts threads that
+ * read the environment.
+ *
+ * Sound servers. No call waits for a sound server longer than a few seconds
+ * in all (3 s), whatever the server does: one that is there and does not
+ * answer (stopped, or wedged) is waited for once, and the calls after learn
+ * at once that it still does not answer.
+ *
  * Errors. A function that fails returns 0 (FALSE or a zero handle), changes
  * nothing, and sets the calling thread's last error, which BASS_ErrorGetCode
  * reads. A function that succeeds sets the last error to BASS_OK. The one
@@ -103,7 +113,9 @@ BASSAPI DWORD BASS_GetVersion(void) BASS_NOEXCEPT;
 /* Describes the device at `device` (0, 1, 2, ...). Fails with
  * BASS_ERROR_DEVICE past the last one, which ends an enumeration. Asking for
  * position 0 looks the system's devices up afresh: while no device is open,
- * that includes a sound server started since the last look.
+ * that includes a sound server started since the last look. While a sound
+ * server is there and does not answer, the list holds positions 0 and 1
+ * alone.
  * The other positions describe the list read last, so that positions stay
  * what they were for the program that read it. */
 BASSAPI BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info) BASS_NOEXCEPT;
@@ -127,7 +139,12 @@ BASSAPI BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info) BASS_NOEXCE
  * (its sink removed), the output reopens on the system's default output
  * with the same streams and volume, within a fraction of a second, and
  * while there is none tries again about once a second; nothing is asked
- * of the program, and BASS_Free ends it as usual. */
+ * of the program, and BASS_Free ends it as usual. An output of a sound
+ * server's that goes away with its server comes back on the server alone:
+ * until a server answers again, the streams are silent. While a sound
+ * server is there and does not answer, the default output opens at once
+ * without sound and plays as soon as the server answers, as after a loss;
+ * a sink of that server's fails with BASS_ERROR_OPEN. */
 BASSAPI BOOL BASS_Init(int device, DWORD freq, DWORD flags, void *window, void *clsid) BASS_NOEXCEPT;
 
 /* Stops the output, then releases every stream and the device. When it

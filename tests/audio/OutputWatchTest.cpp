@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,45 +51,75 @@ class FakeOutput final : public Output {
 struct ReplaceCase {
   const char* name;
   bool lost;
-  enum { Opens, Fails, RunsOutOfMemory } reopen;
+  enum { Opens, Fails, RunsOutOfMemory, StartThrows } reopen;
   bool playing;                  // what ReplaceLostOutput returns
+  bool throws;                   // whether it passes an exception on
   const char* outputAfterwards;  // which output is in place
   std::vector<std::string> log;  // in order; "retired" when handed to be closed
 };
 
-// The replacement starts once it is in place, and the lost output, stopped
-// before the reopen, is handed over to be closed after that start.
-TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplacementOpens) {
+// Steps that do what the case says and write it down.
+class LoggedSteps final : public bass::ReplacementSteps {
+ public:
+  LoggedSteps(const ReplaceCase& replace, std::vector<std::string>& log) : case_(replace), log_(log) {}
+  bool Lost(const Output& output) override { return output.DeviceLost(); }
+  void Stop(Output& lost) override { lost.Stop(); }
+  std::unique_ptr<Output> Reopen() override {
+    log_.push_back("reopen");
+    if (case_.reopen == ReplaceCase::RunsOutOfMemory) throw std::bad_alloc();
+    if (case_.reopen == ReplaceCase::Fails) return nullptr;
+    return std::make_unique<FakeOutput>("new", false, log_);
+  }
+  void Retire(std::unique_ptr<Output> output) override {
+    log_.push_back(static_cast<FakeOutput&>(*output).Name() + " retired");
+  }
+  void Start(Output& replacement) override {
+    if (case_.reopen == ReplaceCase::StartThrows) throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+    replacement.Start();
+  }
+
+ private:
+  const ReplaceCase& case_;
+  std::vector<std::string>& log_;
+};
+
+// The replacement starts before it is put in place, and the lost output,
+// stopped before the reopen, is handed over to be closed after that start.
+// Whatever fails on the way leaves the stopped lost output in place for the
+// next try, and what failed is passed on to the watch.
+TEST(ReplaceLostOutput, StopsTheLostOutputBeforeReopeningAndKeepsItUntilAReplacementStarts) {
   const ReplaceCase cases[] = {
-      {"playing", false, ReplaceCase::Opens, true, "old", {}},
+      {"playing", false, ReplaceCase::Opens, true, false, "old", {}},
       {"lost, reopened",
        true,
        ReplaceCase::Opens,
        true,
+       false,
        "new",
        {"old stopped", "reopen", "new started", "old retired", "old closed"}},
-      {"lost, nothing to open", true, ReplaceCase::Fails, false, "old", {"old stopped", "reopen"}},
-      {"lost, out of memory", true, ReplaceCase::RunsOutOfMemory, false, "old", {"old stopped", "reopen"}},
+      {"lost, nothing to open", true, ReplaceCase::Fails, false, false, "old", {"old stopped", "reopen"}},
+      {"lost, out of memory", true, ReplaceCase::RunsOutOfMemory, false, true, "old", {"old stopped", "reopen"}},
+      {"lost, the start fails",
+       true,
+       ReplaceCase::StartThrows,
+       false,
+       true,
+       "old",
+       {"old stopped", "reopen", "new retired", "new closed"}},
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> log;
     std::unique_ptr<Output> output = std::make_unique<FakeOutput>("old", c.lost, log);
-    const bool playing = ReplaceLostOutput(
-        output, bass::ReplacementSteps{
-                    .stop = [](Output& lost) { lost.Stop(); },
-                    .reopen = [&]() -> std::unique_ptr<Output> {
-                      log.push_back("reopen");
-                      if (c.reopen == ReplaceCase::RunsOutOfMemory) throw std::bad_alloc();
-                      if (c.reopen == ReplaceCase::Fails) return nullptr;
-                      return std::make_unique<FakeOutput>("new", false, log);
-                    },
-                    .retire =
-                        [&](std::unique_ptr<Output> lost) {
-                          log.push_back(static_cast<FakeOutput&>(*lost).Name() + " retired");
-                        },
-                    .start = [](Output& replacement) { replacement.Start(); },
-                });
+    LoggedSteps steps(c, log);
+    bool playing = false;
+    bool threw = false;
+    try {
+      playing = ReplaceLostOutput(output, steps);
+    } catch (...) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws);
     EXPECT_EQ(playing, c.playing);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(static_cast<FakeOutput&>(*output).Name(), c.outputAfterwards);
@@ -145,6 +176,52 @@ TEST(OutputWatch, WaitsAsTheChecksFindTheOutputAndEndsOnAStop) {
   }
   EXPECT_EQ(checks.load(), found.size()) << "a check ran after the wait reported the stop";
   EXPECT_EQ(waits.asked, (std::vector<long>{100, 100, 200, 400, 800, 1000, 1000, 100}));
+}
+
+// Memory or a lock failing inside a check must not end the process: the
+// check counts as one that could not bring the output back, and the watch
+// goes on at its slower pace.
+TEST(OutputWatch, ACheckThatThrowsCountsAsNotPlayingAndTheWatchGoesOn) {
+  RecordedWaits waits;
+  waits.waits = 5;
+  std::atomic<int> checks{0};
+  {
+    const OutputWatch watch(
+        [&](std::stop_token) -> bool {
+          switch (checks++) {
+            case 0:
+              throw std::bad_alloc();
+            case 1:
+              throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+            default:
+              return true;
+          }
+        },
+        [&](std::chrono::milliseconds wait, std::stop_token) { return waits.Wait(wait); });
+    ASSERT_TRUE(WaitFor([&] { return waits.Count() == waits.waits; }));
+  }
+  EXPECT_EQ(checks.load(), 4);
+  EXPECT_EQ(waits.asked, (std::vector<long>{100, 200, 400, 100, 100}));
+}
+
+// A wait that cannot be made ends the watch, rather than spinning through
+// checks with no wait between them.
+TEST(OutputWatch, AWaitThatThrowsEndsTheWatch) {
+  std::atomic<int> checks{0};
+  std::atomic<bool> waited{false};
+  {
+    const OutputWatch watch(
+        [&](std::stop_token) {
+          ++checks;
+          return true;
+        },
+        [&](std::chrono::milliseconds, std::stop_token) -> bool {
+          waited = true;
+          throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+        });
+    ASSERT_TRUE(WaitFor([&] { return waited.load(); }));
+  }
+  EXPECT_EQ(checks.load(), 0);
 }
 
 TEST(OutputWatch, AStopEndsTheLongestWaitAndNoCheckFollows) {

@@ -1,20 +1,29 @@
 // The libpulse route against a server that is not there or never answers:
-// it must report no server, within its own time limit, so that the library
-// neither hangs on it nor takes it for a server.
+// the two are told apart, a silent one is waited for once and never longer
+// than the caller allows, so that the library neither hangs on it nor takes
+// it for no server.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BassTestSupport.h"
 #include "Mixer.h"
 #include "PulseOutput.h"
+#include "PulseServer.h"
+#include "SdlOutput.h"
 
 namespace {
 
@@ -39,8 +48,9 @@ class SocketFolder {
   std::string path_;
 };
 
-// A socket that takes connections into its backlog and never reads them: a
-// server that hangs after its socket was made.
+// A server that accepts every connection and never answers: one stopped
+// with SIGSTOP, or wedged, looks the same to a client. It counts the
+// connections it took.
 class SilentServer {
  public:
   explicit SilentServer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
@@ -49,44 +59,99 @@ class SilentServer {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                  listen(fd_, 8) == 0;
+    if (listening_) acceptor_ = std::thread([this] { AcceptAll(); });
   }
   ~SilentServer() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);  // ends the accept under way
+    if (acceptor_.joinable()) acceptor_.join();
+    for (const int accepted : accepted_) close(accepted);
     if (fd_ >= 0) close(fd_);
   }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
   bool Listening() const { return listening_; }
+  int Connections() const { return connections_.load(); }
 
  private:
+  void AcceptAll() {
+    for (int accepted; (accepted = accept(fd_, nullptr, nullptr)) >= 0;) {
+      accepted_.push_back(accepted);
+      ++connections_;
+    }
+  }
+
   int fd_;
   bool listening_ = false;
+  std::vector<int> accepted_;  // the acceptor's until it is joined
+  std::atomic<int> connections_{0};
+  std::thread acceptor_;
 };
 
-TEST(PulseRoute, AServerThatIsAbsentOrNeverAnswersIsNoServer) {
-  for (const bool listening : {false, true}) {
-    SCOPED_TRACE(listening ? "a socket that never answers" : "no socket at all");
-    SocketFolder folder;
-    ASSERT_TRUE(folder.Made());
-    std::unique_ptr<SilentServer> server;
-    if (listening) {
-      server = std::make_unique<SilentServer>(folder.Socket());
-      ASSERT_TRUE(server->Listening());
-    }
-    ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + folder.Socket()).c_str(), 1), 0);
-
-    std::vector<bass::PulseSink> sinks{{"kept", "kept"}};
-    EXPECT_FALSE(bass::ListPulseSinks(sinks));
-    EXPECT_EQ(sinks.size(), 1u) << "a failed listing changed the list";
-    bass::Mixer mixer;
-    bool serverAnswered = true;
-    EXPECT_EQ(bass::PulseOutput::Open(nullptr, 48000, mixer, serverAnswered), nullptr);
-    EXPECT_FALSE(serverAnswered);
+// Points libpulse at a socket in a folder of its own.
+class PulseRoute : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.Made());
+    ASSERT_EQ(setenv("PULSE_SERVER", ("unix:" + folder_.Socket()).c_str(), 1), 0);
   }
+  SocketFolder folder_;
+};
+
+// Nothing at the address: no server, and nothing to wait for. The listing
+// and the output on such a connection fail without asking it anything.
+TEST_F(PulseRoute, NothingAtTheAddressIsNoServer) {
+  bass::ServerLink link;
+  std::unique_ptr<bass::PulseConnection> connection;
+  EXPECT_EQ(link.Connect(bass::AnswerLimit::FromNow(), connection), bass::ServerReply::Absent);
+  EXPECT_EQ(connection, nullptr);
+
+  const std::unique_ptr<bass::PulseConnection> absent = bass::PulseConnection::Begin();
+  ASSERT_EQ(absent->AwaitReply(bass::AnswerLimit::FromNow()), bass::ServerReply::Absent);
+  std::vector<bass::PulseSink> sinks{{"kept", "kept"}};
+  EXPECT_EQ(bass::ListPulseSinks(*absent, bass::AnswerLimit::FromNow(), sinks), bass::ServerReply::Absent);
+  EXPECT_EQ(sinks.size(), 1u) << "a failed listing changed the list";
+}
+
+// A server that takes the connection and never answers is told apart from
+// none, and waited for once: the attempt is kept, and the next callers learn
+// at once that it is still unanswered, without a connection of their own.
+TEST_F(PulseRoute, ASilentServerIsWaitedForOnce) {
+  SilentServer server(folder_.Socket());
+  ASSERT_TRUE(server.Listening());
+  bass::ServerLink link;
+  for (int call = 1; call <= 3; ++call) {
+    SCOPED_TRACE(testing::Message() << "call " << call);
+    std::unique_ptr<bass::PulseConnection> connection;
+    EXPECT_EQ(link.Connect(bass::AnswerLimit::FromNow(), connection), bass::ServerReply::Silent);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_EQ(server.Connections(), 1);
+  }
+}
+
+// A wait for a silent server ends at the caller's stop request, however far
+// its deadline: the library's watch is stopped so by BASS_Free, and the next
+// BASS_Init must not wait for its attempt. The test's timeout catches a wait
+// that goes on.
+TEST_F(PulseRoute, AStopEndsAWaitForASilentServer) {
+  SilentServer server(folder_.Socket());
+  ASSERT_TRUE(server.Listening());
+  std::stop_source stop;
+  const bass::AnswerLimit anHourAway{bass::AnswerLimit::FromNow().deadline + 3600 * PA_USEC_PER_SEC, stop.get_token()};
+  bass::ServerLink link;
+  auto connecting = std::async(std::launch::async, [&] {
+    std::unique_ptr<bass::PulseConnection> connection;
+    return link.Connect(anHourAway, connection);
+  });
+  ASSERT_TRUE(bass_test::WaitFor([&] { return server.Connections() == 1; })) << "the server was never asked";
+  stop.request_stop();
+  ASSERT_TRUE(bass_test::WaitFor([&] { return connecting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the wait went on after the stop";
+  EXPECT_EQ(connecting.get(), bass::ServerReply::Silent);
 }
 
 // The target follows the server by the name it gives: pipewire-pulse grants
 // a shorter queue for the same target than PulseAudio.
-TEST(PulseRoute, AsksPipeWireForALongerTargetThanPulseAudio) {
+TEST(PulseTarget, AsksPipeWireForALongerTargetThanPulseAudio) {
   const struct {
     const char* name;
     uint32_t targetMsec;
@@ -99,12 +164,17 @@ TEST(PulseRoute, AsksPipeWireForALongerTargetThanPulseAudio) {
 }
 
 // SDL's variable names the driver the user wants: SDL then takes every
-// output, even where a server would answer libpulse.
-TEST(PulseRoute, IsLeftToSdlWhenTheUserChoseAnSdlDriver) {
+// output, even where a server would answer libpulse; the server is still
+// asked first wherever that driver could reach it, so that a silent one is
+// never handed to it.
+TEST(RouteChoice, IsLeftToSdlWhenTheUserChoseAnSdlDriver) {
   const struct {
     const char* value;
-    bool wanted;
-  } cases[] = {{nullptr, true}, {"", true}, {"pipewire", false}, {"alsa", false}};
+    bool pulseWanted;
+    bool mayReachServer;
+  } cases[] = {{nullptr, true, true},       {"", true, true},         {"pipewire", false, true},
+               {"pulseaudio", false, true}, {"alsa", false, true},    {"dummy", false, false},
+               {"disk", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
     if (c.value == nullptr) {
@@ -112,7 +182,8 @@ TEST(PulseRoute, IsLeftToSdlWhenTheUserChoseAnSdlDriver) {
     } else {
       setenv("SDL_AUDIODRIVER", c.value, 1);
     }
-    EXPECT_EQ(bass::PulseWanted(), c.wanted);
+    EXPECT_EQ(bass::PulseWanted(), c.pulseWanted);
+    EXPECT_EQ(bass::SdlDriverMayReachServer(), c.mayReachServer);
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

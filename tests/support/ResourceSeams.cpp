@@ -5,10 +5,12 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -22,6 +24,24 @@ namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<long> allocatorCalls{0};
+// Names a thread must have for its calls to count, or be refused; null for
+// any thread, or none.
+std::atomic<const char*> countedThreadName{nullptr};
+std::atomic<const char*> refusedThreadName{nullptr};
+std::atomic<long> namedRefusals{0};
+
+// Whether the calling thread has the name `name` (pthread_setname_np);
+// asked of the kernel, which allocates nothing.
+bool ThreadNamed(const char* name) {
+  char own[16] = {};
+  return prctl(PR_GET_NAME, own) == 0 && std::strncmp(own, name, sizeof own - 1) == 0;
+}
+
+void CountCall() {
+  if (!counting.load(std::memory_order_relaxed)) return;
+  const char* name = countedThreadName.load(std::memory_order_relaxed);
+  if (name == nullptr || ThreadNamed(name)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Per thread, so that the threads a test does not drive run undisturbed.
 // Plain thread-locals of the executable, which never allocate to be reached.
@@ -41,7 +61,11 @@ bool Refuse() {
 
 // Counts the call; false when the call, for `bytes`, is to fail.
 bool AllocationGoesAhead(std::size_t bytes) {
-  if (counting.load(std::memory_order_relaxed)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
+  CountCall();
+  if (const char* name = refusedThreadName.load(std::memory_order_relaxed); name != nullptr && ThreadNamed(name)) {
+    namedRefusals.fetch_add(1, std::memory_order_relaxed);
+    return Refuse();
+  }
   if (largeRefusedFrom != 0 && bytes >= largeRefusedFrom) {
     largeRefusedFrom = 0;
     return Refuse();
@@ -87,7 +111,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   return *out != nullptr ? 0 : ENOMEM;
 }
 void free(void* pointer) {
-  if (counting.load(std::memory_order_relaxed)) allocatorCalls.fetch_add(1, std::memory_order_relaxed);
+  CountCall();
   __libc_free(pointer);
 }
 
@@ -99,8 +123,9 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
 
 namespace seams {
 
-void StartCountingAllocations() {
+void StartCountingAllocations(const char* threadName) {
   allocatorCalls = 0;
+  countedThreadName = threadName;
   counting = true;
 }
 
@@ -127,6 +152,15 @@ LargeAllocationRefused::LargeAllocationRefused(std::size_t fromBytes) {
 LargeAllocationRefused::~LargeAllocationRefused() { largeRefusedFrom = 0; }
 
 bool LargeAllocationRefused::Refused() const { return allocationRefused; }
+
+AllocationsRefusedOnThreadsNamed::AllocationsRefusedOnThreadsNamed(const char* threadName) {
+  namedRefusals = 0;
+  refusedThreadName = threadName;
+}
+
+AllocationsRefusedOnThreadsNamed::~AllocationsRefusedOnThreadsNamed() { refusedThreadName = nullptr; }
+
+long AllocationsRefusedOnThreadsNamed::Refusals() const { return namedRefusals.load(); }
 
 ThreadsRefused::ThreadsRefused() { refusingThreads = true; }
 

@@ -10,9 +10,10 @@
 
 namespace seams {
 
-// Counts every allocator call in the process, on any thread, from Start to
-// Stop, which returns the count.
-void StartCountingAllocations();
+// Counts every allocator call in the process from Start to Stop, which
+// returns the count: on any thread, or only on the threads named
+// `threadName` (pthread_setname_np), such as a library's own.
+void StartCountingAllocations(const char* threadName = nullptr);
 long StopCountingAllocations();
 
 // While one lives, the calling thread's allocations fail (null, so operator
@@ -26,6 +27,19 @@ class AllocationsRefused {
   AllocationsRefused& operator=(const AllocationsRefused&) = delete;
   // Whether an allocation has been refused so far.
   bool AnyRefused() const;
+};
+
+// While one lives, every allocation on the threads named `threadName`
+// (pthread_setname_np) fails: a thread of the library's own, which the test
+// cannot run code on.
+class AllocationsRefusedOnThreadsNamed {
+ public:
+  explicit AllocationsRefusedOnThreadsNamed(const char* threadName);
+  ~AllocationsRefusedOnThreadsNamed();
+  AllocationsRefusedOnThreadsNamed(const AllocationsRefusedOnThreadsNamed&) = delete;
+  AllocationsRefusedOnThreadsNamed& operator=(const AllocationsRefusedOnThreadsNamed&) = delete;
+  // How many allocations were refused so far.
+  long Refusals() const;
 };
 
 // While one lives, the calling thread's next allocation of `fromBytes` or
