@@ -3,8 +3,6 @@
 // than the caller allows, so that the library neither hangs on it nor takes
 // it for no server.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,7 +14,6 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BassTestSupport.h"
@@ -24,6 +21,7 @@
 #include "PulseOutput.h"
 #include "PulseServer.h"
 #include "SdlOutput.h"
+#include "StandInServer.h"
 
 namespace {
 
@@ -46,45 +44,6 @@ class SocketFolder {
 
  private:
   std::string path_;
-};
-
-// A server that accepts every connection and never answers: one stopped
-// with SIGSTOP, or wedged, looks the same to a client. It counts the
-// connections it took.
-class SilentServer {
- public:
-  explicit SilentServer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(fd_, 8) == 0;
-    if (listening_) acceptor_ = std::thread([this] { AcceptAll(); });
-  }
-  ~SilentServer() {
-    if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);  // ends the accept under way
-    if (acceptor_.joinable()) acceptor_.join();
-    for (const int accepted : accepted_) close(accepted);
-    if (fd_ >= 0) close(fd_);
-  }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  bool Listening() const { return listening_; }
-  int Connections() const { return connections_.load(); }
-
- private:
-  void AcceptAll() {
-    for (int accepted; (accepted = accept(fd_, nullptr, nullptr)) >= 0;) {
-      accepted_.push_back(accepted);
-      ++connections_;
-    }
-  }
-
-  int fd_;
-  bool listening_ = false;
-  std::vector<int> accepted_;  // the acceptor's until it is joined
-  std::atomic<int> connections_{0};
-  std::thread acceptor_;
 };
 
 // Points libpulse at a socket in a folder of its own.
@@ -116,7 +75,7 @@ TEST_F(PulseRoute, NothingAtTheAddressIsNoServer) {
 // none, and waited for once: the attempt is kept, and the next callers learn
 // at once that it is still unanswered, without a connection of their own.
 TEST_F(PulseRoute, ASilentServerIsWaitedForOnce) {
-  SilentServer server(folder_.Socket());
+  stand_in::StandInServer server(folder_.Socket(), stand_in::Answer::Never);
   ASSERT_TRUE(server.Listening());
   bass::ServerLink link;
   for (int call = 1; call <= 3; ++call) {
@@ -133,7 +92,7 @@ TEST_F(PulseRoute, ASilentServerIsWaitedForOnce) {
 // BASS_Init must not wait for its attempt. The test's timeout catches a wait
 // that goes on.
 TEST_F(PulseRoute, AStopEndsAWaitForASilentServer) {
-  SilentServer server(folder_.Socket());
+  stand_in::StandInServer server(folder_.Socket(), stand_in::Answer::Never);
   ASSERT_TRUE(server.Listening());
   std::stop_source stop;
   const bass::AnswerLimit anHourAway{bass::AnswerLimit::FromNow().deadline + 3600 * PA_USEC_PER_SEC, stop.get_token()};

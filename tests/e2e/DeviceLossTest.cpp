@@ -5,17 +5,19 @@
 // show. What it costs meanwhile is measured in bench/ (a spinning output
 // would take a core: BM_CpuWhileTheDeviceIsGone). Run by
 // with_sound_server.sh, which starts the server.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "BassTestSupport.h"
+#include "ServerListing.h"
 
 namespace {
 
 using namespace bass_test;
+using server_listing::ServerSinkCount;
+using server_listing::Stream;
+using server_listing::Streams;
 
 void UnloadNullSink() {
   ASSERT_EQ(
@@ -29,44 +31,6 @@ void LoadAnotherSink() {
                         "sink_properties=device.description=Later >/dev/null"),
             0);
 }
-
-// The lines `pactl list short WHAT` prints, each split at its tabs; empty when
-// pactl fails.
-std::vector<std::vector<std::string>> ServerList(const char* what) {
-  const std::string command = std::string("pactl list short ") + what;
-  std::vector<std::vector<std::string>> lines;
-  FILE* listing = popen(command.c_str(), "r");
-  if (listing == nullptr) return lines;
-  std::vector<std::string> line(1);
-  for (int c = std::fgetc(listing); c != EOF; c = std::fgetc(listing)) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.assign(1, "");
-    } else if (c == '\t') {
-      line.emplace_back();
-    } else {
-      line.back() += static_cast<char>(c);
-    }
-  }
-  if (pclose(listing) != 0) lines.clear();
-  return lines;
-}
-
-// The server's playback streams (this test's is the only one), each as its
-// index and its sink's index.
-struct Stream {
-  std::string index;
-  std::string sink;
-  bool operator==(const Stream&) const = default;
-};
-std::vector<Stream> Streams() {
-  std::vector<Stream> streams;
-  for (const auto& line : ServerList("sink-inputs")) {
-    if (line.size() > 1) streams.push_back({line[0], line[1]});
-  }
-  return streams;
-}
-std::size_t ServerSinkCount() { return ServerList("sinks").size(); }
 
 class DeviceLoss : public LibraryTest {};
 

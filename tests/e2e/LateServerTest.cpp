@@ -1,29 +1,16 @@
 // The audio library in a process started while no sound server is reachable;
-// late_sound_server.sh starts one when this test asks for it. A fresh
+// server_on_request.sh starts one when this test asks for it. A fresh
 // listing then finds the server's device, while the other positions keep the
 // list read last until then.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BassTestSupport.h"
+#include "ServerRequests.h"
 
 namespace {
 
 using namespace bass_test;
-
-// The script waits for the first file to appear, starts the server and
-// then writes the second.
-bool StartTheSoundServer() {
-  const char* wanted = std::getenv("SINEFOLD_SERVER_WANTED");
-  const char* ready = std::getenv("SINEFOLD_SERVER_READY");
-  if (wanted == nullptr || ready == nullptr) return false;
-  std::ofstream{wanted} << "start\n";
-  return WaitFor([&] { return std::filesystem::exists(ready); });
-}
 
 class LateServer : public LibraryTest {};
 
@@ -33,7 +20,7 @@ TEST_F(LateServer, AFreshListingFindsTheServerThatStartedSince) {
   EXPECT_FALSE(BASS_Init(-1, kRate, 0, nullptr, nullptr));
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_OPEN);
 
-  ASSERT_TRUE(StartTheSoundServer()) << "run this through late_sound_server.sh";
+  ASSERT_TRUE(server_requests::AskServer("start")) << "run this through server_on_request.sh";
   BASS_DEVICEINFO info{};
   EXPECT_FALSE(BASS_GetDeviceInfo(2, &info)) << "a position past the list read last";
   EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End to end: the real program started while no sound server is reachable,
-# under a private X server. Its start-up shows three error boxes (the
-# initialisation, stream 1's creation, stream 1's start).
+# End to end: the real program started while no sound server answers, under
+# a private X server.
 #
+# Started while none is reachable, its start-up shows three error boxes (the
+# initialisation, stream 1's creation, stream 1's start):
 #   terminate-at-box: SIGTERM while the first box is up ends the program
 #     within a few seconds with exit code 0.
 #   late-server: a person dismisses the boxes with Return; a sound server
@@ -14,12 +15,24 @@
 #     up: the output that starts is silent from its start, and releasing
 #     Mute brings the tones at the level of master volume 50 %.
 #
+# Started while a server is there and does not answer, nothing fails: the
+# window comes up without a box, after one wait for the server:
+#   silent-server: a stand-in takes every connection and answers none. The
+#     program asks it once, in all: choosing "Default" asks nothing more,
+#     and the window answers (Mute goes down).
+#   stopped-server: the sound server is stopped with SIGSTOP as the program
+#     starts; once it is continued, the eight start-up tones play at 50 %.
+# Neither waits for ever; the polls' generous timeouts (20 s, where the
+# program used to take 130 s) catch one that waits on the server.
+#
 # usage: no_sound_server.sh CASE PATH/TO/sinefold PATH/TO/recording_check PATH/TO/screen_check
+#          [PATH/TO/stand_in_server]
 set -uo pipefail
 CASE=$1
 SINEFOLD=$2
 RECORDING_CHECK=$3
 SCREEN_CHECK=$4
+STAND_IN_SERVER=${5:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../support/sound_server.sh
 source "$HERE/../support/sound_server.sh"
@@ -44,9 +57,84 @@ box_on_screen() {
   return 1
 }
 has_box() { BOX=$(box_on_screen); }
+box_or_window() { has_box || [ -n "$(main_window)" ]; }
+
+# Real input events at the main window's client coordinates; the Mix group
+# is at (729, 274), the Mute button at (16, 32) in it.
+find_window() {
+  local window
+  window=$(main_window)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  OX=$X OY=$Y
+}
+click() { xdotool mousemove --sync $((OX + $1)) $((OY + $2)) click 1; }
+click_mute() { click $((729 + 16 + 28)) $((274 + 32 + 10)); }
+# Down, with the pointer on it, its face is the muted orange.
+mute_down() { "$SCREEN_CHECK" pixel $((OX + 729 + 16 + 3)) $((OY + 274 + 32 + 3)) 255 128 0; }
+# The device list is at (8, 8) in the window; its popup takes the keyboard.
+choose_default() {
+  click $((8 + 300)) $((8 + 10))
+  popup_open() { [ "$(visible_windows | wc -l)" -gt 1 ]; }
+  poll_for 50 popup_open || fail "the device list did not open"
+  xdotool type D
+  xdotool key Return
+}
+
+seconds_since() { awk -v since="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.1f", now - since }'; }
+
+# The cases where a server is there and does not answer.
+run_silent_server_case() {
+  if [ "$CASE" = silent-server ]; then
+    [ -x "$STAND_IN_SERVER" ] || fail "no stand-in server given"
+    "$STAND_IN_SERVER" silent "${PULSE_SERVER#unix:}" "$WORK/connections" &
+    STAND_IN_PID=$!
+    trap 'kill "$STAND_IN_PID" 2>/dev/null; cleanup_program_run' EXIT
+    stand_in_listens() { [ -s "$WORK/connections" ]; }
+    poll_for 50 stand_in_listens || fail "the stand-in server did not start"
+  else
+    start_pulse_server || fail "could not start the sound server"
+    kill -STOP "$PULSE_PID"
+  fi
+  local started
+  started=$(date +%s.%N)
+  start_program "$SINEFOLD"
+  poll_for 200 box_or_window || fail "neither window nor box within 20 s of a start with a silent server"
+  local shown
+  shown=$(seconds_since "$started")
+  has_box && fail "an error box, where nothing failed"
+  find_window
+  if [ "$CASE" = silent-server ]; then
+    [ "$(cat "$WORK/connections")" -eq 1 ] || fail "the server was asked $(cat "$WORK/connections") times before the window showed"
+    choose_default
+    click_mute
+    poll_for 200 mute_down || fail "the window did not answer within 20 s of choosing Default"
+    has_box && fail "an error box after choosing Default"
+    # libpulse gives up on an attempt after 30 s of its own; a run that
+    # takes that long may ask once more.
+    local elapsed allowed
+    elapsed=$(seconds_since "$started")
+    allowed=$(awk -v elapsed="$elapsed" 'BEGIN { print 1 + int(elapsed / 30) }')
+    [ "$(cat "$WORK/connections")" -le "$allowed" ] || fail "the server was asked $(cat "$WORK/connections") times in $elapsed s"
+    verdict="asked once, window in $shown s, Default chosen without a wait"
+  else
+    kill -CONT "$PULSE_PID"
+    poll_for 100 has_stream || fail "no stream reached the sink within 10 s of the server answering"
+    expect_sound tones startup=0.5 || fail "the eight start-up tones are not all at the level of 50 %"
+    verdict="window in $shown s, the start-up tones once it answered"
+  fi
+  end_program
+  [ "$EXIT_STATUS" -eq 0 ] || fail "the program ended with exit code $EXIT_STATUS after SIGTERM"
+  echo "PASS: a silent server ($CASE): no box, $verdict"
+}
 
 point_at_absent_sound_server
 start_display || fail "could not start Xvfb"
+case "$CASE" in
+  silent-server | stopped-server)
+    run_silent_server_case
+    exit 0
+    ;;
+esac
 start_program "$SINEFOLD"
 poll_for 200 has_box || fail "no error box within 20 s of a start without a sound server"
 
@@ -61,7 +149,6 @@ fi
 # next box or the window follows.
 boxes=0
 box_gone() { ! visible_windows | grep -qx "$BOX"; }
-box_or_window() { has_box || [ -n "$(main_window)" ]; }
 while has_box; do
   boxes=$((boxes + 1))
   [ "$boxes" -le 3 ] || fail "more than three error boxes"
@@ -71,15 +158,7 @@ while has_box; do
 done
 [ "$boxes" -eq 3 ] || fail "$boxes error boxes instead of three"
 
-window=$(main_window)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-OX=$X OY=$Y
-# Real input events at client coordinates; the Mix group is at (729, 274),
-# the Mute button at (16, 32) in it.
-click() { xdotool mousemove --sync $((OX + $1)) $((OY + $2)) click 1; }
-click_mute() { click $((729 + 16 + 28)) $((274 + 32 + 10)); }
-# Down, with the pointer on it, its face is the muted orange.
-mute_down() { "$SCREEN_CHECK" pixel $((OX + 729 + 16 + 3)) $((OY + 274 + 32 + 3)) 255 128 0; }
+find_window
 
 if [ "$CASE" = late-server-muted ]; then
   click_mute
@@ -99,12 +178,7 @@ if [ "$CASE" = late-server-muted ]; then
   poll_for 50 recording || fail "the recording did not start"
 fi
 
-# The device list is at (8, 8) in the window; its popup takes the keyboard.
-click $((8 + 300)) $((8 + 10))
-popup_open() { [ "$(visible_windows | wc -l)" -gt 1 ]; }
-poll_for 50 popup_open || fail "the device list did not open"
-xdotool type D
-xdotool key Return
+choose_default
 
 poll_for 100 has_stream || fail "no stream reached the sink within 10 s of choosing Default"
 # The level of the eight start-up tones at master volume 50 %, clipping

@@ -58,13 +58,26 @@ start_sound_server_without_display() {
 }
 
 stop_sound_server() {
-  local pid
-  for pid in ${KEEPALIVE_PID:-} ${PULSE_PID:-} ${WIREPLUMBER_PID:-} ${PIPEWIRE_PID:-} ${DBUS_PID:-} ${XVFB_PID:-}; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  KEEPALIVE_PID='' PULSE_PID='' WIREPLUMBER_PID='' PIPEWIRE_PID='' DBUS_PID='' XVFB_PID=''
+  stop_pulse_server
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  fi
+  XVFB_PID=''
   [ -n "${SOUND_DIR:-}" ] && rm -rf "$SOUND_DIR"
   SOUND_DIR=
+}
+
+# Stops the sound server start_pulse_server started, and the reader on its
+# monitor, leaving the X server and the folder: start_pulse_server starts it
+# again. A server a test stopped with SIGSTOP is continued, or the SIGTERM
+# would wait for ever.
+stop_pulse_server() {
+  local pid
+  for pid in ${KEEPALIVE_PID:-} ${PULSE_PID:-} ${WIREPLUMBER_PID:-} ${PIPEWIRE_PID:-} ${DBUS_PID:-}; do
+    kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  KEEPALIVE_PID='' PULSE_PID='' WIREPLUMBER_PID='' PIPEWIRE_PID='' DBUS_PID=''
 }
 
 # The same servers one at a time, for a program that starts before its sound
