@@ -1,7 +1,7 @@
 // The chart's series laid over its picture: each trace's coverage in its
-// colour, in list order, within the clip; and renders that fail part way
-// (as when memory runs out) leaving the plot empty, with the next render
-// whole again.
+// colour, in list order, within the clip; a plot too narrow for the traces'
+// insets; and renders that fail part way (as when memory runs out) leaving
+// the plot empty, with the next render whole again.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -88,6 +88,40 @@ TEST_P(Laying, GivesEachTraceOverTheOnesBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, Laying, testing::Values(64, 1024, 32768));
+
+// --- A plot narrower than its insets -----------------------------------------
+
+// The window's traces with every point at x = 0.
+void LoadAtOneX(TChart& chart, const Traces& traces) {
+  for (int s = 0; s < kSeriesCount; ++s) {
+    TFastLineSeries& series = chart.Series(s);
+    series.Clear();
+    for (const double y : traces[static_cast<std::size_t>(s)]) series.AddXY(0.0, y);
+  }
+}
+
+class NarrowPlot : public testing::TestWithParam<int> {};
+
+// With the mix's pen the traces' ends keep 2 pixels inside the plot at
+// each end, which a plot 1 to 3 pixels wide has no room for: every point
+// lands on the left inset column, as when every x is equal, and the plot
+// shows what of the pens reaches into it.
+TEST_P(NarrowPlot, DrawsEveryPointOnTheLeftInsetColumn) {
+  auto chart = MakeWindowChart();
+  for (int width = 1; width < kWindowChartSize.width() && chart->PlotRect().width() != GetParam(); ++width) {
+    chart->resize(width, kWindowChartSize.height());
+  }
+  ASSERT_EQ(chart->PlotRect().width(), GetParam());
+  const Traces traces = StartupTones(64);
+  LoadAtOneX(*chart, traces);
+  const QImage atOneX = Pixels(*chart);
+  Load(*chart, traces);
+  const auto [differing, largest] = Differences(Pixels(*chart), atOneX);
+  EXPECT_EQ(differing, 0) << "largest difference " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowPlot, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& p) { return "width_" + std::to_string(p.param); });
 
 // --- Failures ---------------------------------------------------------------
 
