@@ -94,7 +94,7 @@ void SeriesRenderer::Prepare(SeriesList series, const PixelScale& columns, const
   FHigh.resize(FLow.size());
   FBlock.resize(static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(clip.height()));
   FAlpha.resize(static_cast<std::size_t>(clip.height()));
-  FScratch.resize(2 * static_cast<std::size_t>(clip.height() + 1));
+  FScratch.resize(TraceCoverage::ScratchFloats(clip.height()));
   for (std::size_t s = 0; s < series.size(); ++s) {
     EnterSeries();
     if (series[s]->Count() >= 2) {

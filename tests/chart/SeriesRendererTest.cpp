@@ -10,16 +10,12 @@
 #include "ChartPoints.h"
 #include "ChartTestSupport.h"
 #include "SeriesRenderer.h"
+#include "SummedCoverage.h"
 #include "TraceCoverage.h"
 
 namespace {
 
 using namespace chart_test;
-
-// One channel of `color` over `under` at alpha / 255, rounded to nearest.
-int Over(int color, int under, int alpha) {
-  return static_cast<int>(std::lround((color * alpha + under * (255.0 - alpha)) / 255.0));
-}
 
 // The window chart's picture as it must be: the picture without points, and
 // over it each series' coverage (as TraceCoverage gives it for the chart's
@@ -36,7 +32,7 @@ QImage Expected(TChart& chart, const Traces& traces) {
   const PixelScale scale(-kRange, kRange, plot.top() + plot.height(), plot.height(), -1);
   std::vector<float> low(TraceCoverage::kSubColumns), high(low.size());
   std::vector<std::uint8_t> alpha(static_cast<std::size_t>(rows));
-  std::vector<float> scratch(2 * static_cast<std::size_t>(rows + 1));
+  std::vector<float> scratch(TraceCoverage::ScratchFloats(rows));
   for (int s = 0; s < chart.SeriesCount(); ++s) {
     const TFastLineSeries& series = chart.Series(s);
     std::vector<ColumnRun> runs;
@@ -50,10 +46,7 @@ QImage Expected(TChart& chart, const Traces& traces) {
       for (int row = cover.first; row <= cover.last; ++row) {
         const bool whole = row >= cover.wholeFirst && row <= cover.wholeLast;
         const int a = whole ? 255 : alpha[static_cast<std::size_t>(row)];
-        const QRgb under = picture.pixel(x, clipTop + row);
-        picture.setPixel(x, clipTop + row,
-                         qRgb(Over(color.red(), qRed(under), a), Over(color.green(), qGreen(under), a),
-                              Over(color.blue(), qBlue(under), a)));
+        picture.setPixel(x, clipTop + row, Over(color.rgb(), picture.pixel(x, clipTop + row), a));
       }
     }
   }
