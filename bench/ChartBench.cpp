@@ -1,6 +1,7 @@
-// The waveform chart: summing up the points per column, one complete render
-// of the picture and its split by pen width, and loading the points the way
-// the window does, at the window's size on the offscreen platform.
+// The waveform chart: summing up the points per column, the coverage sums
+// of the columns, one complete render of the picture and its split by pen
+// width, and loading the points the way the window does, at the window's
+// size on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include "ChartPoints.h"
 #include "ChartTestSupport.h"
+#include "TraceCoverage.h"
 
 namespace {
 
@@ -64,6 +66,40 @@ void BM_SummariseColumns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSeriesCount * kLargest);
 }
 BENCHMARK(BM_SummariseColumns)->Unit(benchmark::kMillisecond);
+
+// Every column's coverage of the nine traces from its sampling lines
+// (TraceCoverage::Cover, the render's hot path), the lines worked out once
+// beforehand, with the window's scales and clip. Argument: picture (0
+// start-up tones, 1 the densest).
+void BM_CoverColumns(benchmark::State& state) {
+  auto chart = MakeWindowChart();
+  Load(*chart, state.range(0) == 0 ? StartupTones(kLargest) : DensestTraces());
+  const QRect plot = chart->PlotRect();
+  constexpr int inset = 2;
+  const PixelScale columns(0.0, kLargest - 1.0, plot.left() + inset, plot.width() - 2 * inset, +1);
+  const PixelScale rows(-kRange, kRange, plot.top() + plot.height(), plot.height(), -1);
+  const int clipTop = plot.top() - 1, clipRows = plot.height() + 3;
+  const auto traceLines = static_cast<std::size_t>(plot.width()) * TraceCoverage::kSubColumns;
+  std::vector<float> low(kSeriesCount * traceLines), high(low.size());
+  std::vector<ColumnRun> runs;
+  for (int s = 0; s < kSeriesCount; ++s) {
+    SummariseColumns(chart->Series(s).Points(), columns, rows, runs);
+    TraceCoverage trace(runs, chart->Series(s).PenWidth());
+    const std::size_t first = static_cast<std::size_t>(s) * traceLines;
+    trace.Envelope(plot.left(), plot.width(), clipTop, low.data() + first, high.data() + first);
+  }
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(clipRows));
+  std::vector<float> scratch(TraceCoverage::ScratchFloats(clipRows));
+  for (auto _ : state) {
+    for (std::size_t line = 0; line < low.size(); line += TraceCoverage::kSubColumns) {
+      benchmark::DoNotOptimize(
+          TraceCoverage::Cover(low.data() + line, high.data() + line, clipRows, alpha.data(), scratch.data()));
+    }
+    benchmark::DoNotOptimize(alpha.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(low.size() / TraceCoverage::kSubColumns));
+}
+BENCHMARK(BM_CoverColumns)->ArgName("densest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A complete render and copy of the picture, start-up tones.
 void BM_RenderPicture(benchmark::State& state) {

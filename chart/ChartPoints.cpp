@@ -2,12 +2,14 @@
 #include "ChartPoints.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
 
 PixelScale::PixelScale(double minimum, double maximum, int origin, int span, int direction)
     : FMinimum(minimum), FMaximum(maximum), FSpan(span), FOrigin(origin), FDirection(direction < 0 ? -1 : 1) {
+  assert(span >= 0);
   const double range = maximum - minimum;
   if (!std::isfinite(minimum) || !std::isfinite(maximum) || !(range > 0.0)) {
     FMode = Mode::kDegenerate;

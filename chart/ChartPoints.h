@@ -16,7 +16,8 @@
 // `span` pixels in `direction` (+1 right or down, -1 up), and every value
 // in between on the rounded linear interpolation, computed as
 // (value - minimum) * span / (maximum - minimum) so that exact halves stay
-// exact and round to even.
+// exact and round to even. `span` is 0 or more: the direction alone says
+// which way the scale runs.
 //
 // Any input gives a defined pixel: a range that is empty, reversed or not a
 // number puts every value on `origin`; a range too wide for doubles is

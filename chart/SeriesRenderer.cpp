@@ -38,8 +38,25 @@ std::uint32_t Blend(std::uint32_t color, std::uint32_t under, std::uint32_t alph
 
 void SeriesRenderer::SetFaultHook(FaultHook hook) { gFaultHook.store(hook, std::memory_order_release); }
 
-int SeriesRenderer::PenPixels(const TFastLineSeries& series) const {
-  return FRatio == 1.0 ? series.PenWidth() : std::max(1, RoundToInt(series.PenWidth() * FRatio));
+int SeriesRenderer::DevicePen(int width, double ratio) {
+  return ratio == 1.0 ? width : std::max(1, RoundToInt(width * ratio));
+}
+
+SeriesRenderer::Frame SeriesRenderer::FrameOf(const QImage& picture, const QRect& logicalPlot, double first,
+                                              double last, int widestPen, double verticalMinimum,
+                                              double verticalMaximum) {
+  const double ratio = picture.devicePixelRatio();
+  const QRect plot = ToDevice(logicalPlot, ratio);
+  if (plot.isEmpty()) return Frame{};
+  const int inset = EndInset(widestPen);
+  // A plot too narrow for both insets has no room between them: every
+  // point goes to the left inset column, and the plot shows what of the
+  // pens reaches into it.
+  const int span = std::max(plot.width() - 2 * inset, 0);
+  const QRect logicalClip(logicalPlot.left(), logicalPlot.top() - 1, logicalPlot.width(), logicalPlot.height() + 3);
+  return Frame{PixelScale(first, last, plot.left() + inset, span, +1),
+               PixelScale(verticalMinimum, verticalMaximum, plot.top() + plot.height(), plot.height(), -1),
+               ToDevice(logicalClip, ratio).intersected(picture.rect())};
 }
 
 void SeriesRenderer::Draw(QImage& picture, const QRect& logicalPlot, SeriesList series, double verticalMinimum,
@@ -47,29 +64,24 @@ void SeriesRenderer::Draw(QImage& picture, const QRect& logicalPlot, SeriesList 
   if (picture.format() != QImage::Format_RGB32) return;
   ClearUpperVectorState();  // the toolkit's painting may have left it dirty
   FRatio = picture.devicePixelRatio();
-  const QRect plot = ToDevice(logicalPlot, FRatio);
-  if (plot.isEmpty()) return;
   double first = std::numeric_limits<double>::infinity();
   double last = -first;
-  int inset = 0;
+  int widestPen = 1;
   for (const auto& line : series) {
-    inset = std::max(inset, EndInset(PenPixels(*line)));
+    widestPen = std::max(widestPen, PenPixels(*line));
     if (line->Points().empty()) continue;
     first = std::min(first, line->Points().front().X);
     last = std::max(last, line->Points().back().X);
   }
   if (first > last) return;  // no points at all
-  const PixelScale columns(first, last, plot.left() + inset, plot.width() - 2 * inset, +1);
-  const PixelScale rows(verticalMinimum, verticalMaximum, plot.top() + plot.height(), plot.height(), -1);
-  const QRect logicalClip(logicalPlot.left(), logicalPlot.top() - 1, logicalPlot.width(), logicalPlot.height() + 3);
-  const QRect clip = ToDevice(logicalClip, FRatio).intersected(picture.rect());
-  if (clip.isEmpty()) return;
+  const Frame frame = FrameOf(picture, logicalPlot, first, last, widestPen, verticalMinimum, verticalMaximum);
+  if (frame.clip.isEmpty()) return;
   try {
-    Prepare(series, columns, rows, clip);
+    Prepare(series, frame.columns, frame.rows, frame.clip);
   } catch (...) {
     return;  // no memory: no series
   }
-  Composite(picture, clip);
+  Composite(picture, frame.clip);
 }
 
 void SeriesRenderer::Prepare(SeriesList series, const PixelScale& columns, const PixelScale& rows,
@@ -82,7 +94,7 @@ void SeriesRenderer::Prepare(SeriesList series, const PixelScale& columns, const
   FHigh.resize(FLow.size());
   FBlock.resize(static_cast<std::size_t>(kBlockColumns) * static_cast<std::size_t>(clip.height()));
   FAlpha.resize(static_cast<std::size_t>(clip.height()));
-  FScratch.resize(2 * static_cast<std::size_t>(clip.height() + 1));
+  FScratch.resize(TraceCoverage::ScratchFloats(clip.height()));
   for (std::size_t s = 0; s < series.size(); ++s) {
     EnterSeries();
     if (series[s]->Count() >= 2) {

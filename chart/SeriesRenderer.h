@@ -46,6 +46,21 @@ class SeriesRenderer {
 
   static constexpr int kBlockColumns = 32;
 
+  // Where Draw lays the series over `plot` (logical pixels) in `picture`:
+  // the scales from a point's x and y to the picture's device pixels, and
+  // the device pixels the traces may touch, empty when nothing is drawn.
+  // `first` .. `last` are the smallest and largest x of all series,
+  // `widestPen` their widest pen in device pixels.
+  struct Frame {
+    PixelScale columns;
+    PixelScale rows;
+    QRect clip;
+  };
+  static Frame FrameOf(const QImage& picture, const QRect& plot, double first, double last, int widestPen,
+                       double verticalMinimum, double verticalMaximum);
+  // A pen `width` pixels wide, in the device pixels of a picture at `ratio`.
+  static int DevicePen(int width, double ratio);
+
   // Test seam, process-wide: when set, it is called before each series is
   // summed up, and an exception it throws fails the render there as running
   // out of memory would. Set it only while no chart renders; null (the
@@ -55,7 +70,7 @@ class SeriesRenderer {
 
  private:
   // A series' pen width in the picture's pixels.
-  int PenPixels(const TFastLineSeries& series) const;
+  int PenPixels(const TFastLineSeries& series) const { return DevicePen(series.PenWidth(), FRatio); }
   // Sums up the series, takes their pens and colours and sizes the buffers;
   // throws when memory runs out.
   void Prepare(SeriesList series, const PixelScale& columns, const PixelScale& rows, const QRect& clip);

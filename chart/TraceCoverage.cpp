@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -116,132 +118,159 @@ void TraceCoverage::Envelope(int firstColumn, int columnCount, int originRow, fl
 
 namespace {
 
-std::uint8_t ToAlpha(float lines) {
-  constexpr float kLines = TraceCoverage::kSubColumns;
-  return static_cast<std::uint8_t>(std::min(lines, kLines) * (255.0f / kLines) + 0.5f);
-}
+using Lines = std::array<float, TraceCoverage::kSubColumns>;
+using LineOffsets = std::array<int, TraceCoverage::kSubColumns>;
+
+// Cover works in row edges: row r spans r .. r + 1, so that the row a
+// position falls in is its whole part and its place in the row the rest.
+constexpr float kEdgeOfRowZero = -0.5f;
 
 // Far beyond any row.
 constexpr float kNoRow = 1 << 30;
 
-// Up to this many rows that are not whole, each row sums its lines itself;
-// beyond, the lines are written into the rows once (the stretches of a
-// steep trace).
-constexpr int kRowsSummedAlone = 12;
+// What a line's start or end adds to its row: lines begun less lines ended
+// there, and the part of the row above the end less the same above the
+// start. As a vector of the two, each addition is one 8-byte read and write,
+// and the sum down the rows reads the pairs back at that width: a wider read
+// of pairs just written waits for them to reach the cache.
+using Pair = float __attribute__((vector_size(2 * sizeof(float))));
 
-using Lines = std::array<float, TraceCoverage::kSubColumns>;
-
-// The row whose span r - 1/2 .. r + 1/2 holds `value` (above -1): its lower
-// edge belongs to it.
-int RowHolding(float value) { return static_cast<int>(value + 2.5f) - 2; }
-
-// The row holding `value` when its upper edge belongs to it:
-// ceil(value - 1/2).
-int RowEndingAt(float value) {
-  const float shifted = value + 1.5f;
-  const int truncated = static_cast<int>(shifted);
-  return truncated + (static_cast<float>(truncated) < shifted ? 1 : 0) - 2;
+Pair LoadPair(const float* at) {
+  Pair pair;
+  std::memcpy(&pair, at, sizeof pair);
+  return pair;
 }
 
-// The lines' cover of one row, summed over the lines.
-[[gnu::always_inline]] inline float SumRow(const Lines& low, const Lines& high, int row) {
-  const float top = static_cast<float>(row) - 0.5f, bottom = top + 1.0f;
-  Lines inside;
-  for (std::size_t k = 0; k < inside.size(); ++k) {
-    inside[k] = std::max(0.0f, std::min(high[k], bottom) - std::max(low[k], top));
+void StorePair(float* at, Pair pair) { std::memcpy(at, &pair, sizeof pair); }
+
+// Each row of the scratch holds kLanes of those, one lane for every
+// kLanes-th line, so that the lines' additions to one row wait on each other
+// only within a lane.
+constexpr std::size_t kLanes = 4;
+constexpr std::size_t kRowFloats = 2 * kLanes;
+
+// `values` folded pairwise with `op` down to the first `Last` of them,
+// level by level, so that each level runs on vectors.
+template <std::size_t Last, std::size_t Width, class Op, std::size_t Size>
+[[gnu::always_inline]] inline void Fold(std::array<float, Size>& values, Op op) {
+  for (std::size_t k = 0; k < Width; ++k) values[k] = op(values[k], values[k + Width]);
+  if constexpr (Width > Last) Fold<Last, Width / 2>(values, op);
+}
+
+[[gnu::always_inline]] inline float Lowest(Lines values) {
+  Fold<1, values.size() / 2>(values, [](float a, float b) { return std::min(a, b); });
+  return values[0];
+}
+
+[[gnu::always_inline]] inline float Highest(Lines values) {
+  Fold<1, values.size() / 2>(values, [](float a, float b) { return std::max(a, b); });
+  return values[0];
+}
+
+// A row's additions summed over its lanes.
+[[gnu::always_inline]] inline Pair SumLanes(const float* row) {
+  std::array<Pair, kLanes> lanes;
+  for (std::size_t l = 0; l < kLanes; ++l) lanes[l] = LoadPair(row + 2 * l);
+  for (std::size_t width = kLanes / 2; width > 0; width /= 2) {
+    for (std::size_t l = 0; l < width; ++l) lanes[l] += lanes[l + width];
   }
-  for (std::size_t width = inside.size() / 2; width > 0; width /= 2) {
-    for (std::size_t k = 0; k < width; ++k) inside[k] += inside[k + width];
-  }
-  return inside[0];
+  return lanes[0];
+}
+
+// The coverage of `lines` sampling lines as an alpha, 0 .. 255. A sum of
+// parts carries rounding, which must not take it out of range before the
+// conversion.
+std::uint8_t ToAlpha(float lines) {
+  constexpr float kLines = TraceCoverage::kSubColumns;
+  return static_cast<std::uint8_t>(std::min(std::max(lines, 0.0f), kLines) * (255.0f / kLines) + 0.5f);
+}
+
+// floor and ceil of a value within the range of int, without a call.
+int Floor(float value) {
+  const int truncated = static_cast<int>(value);
+  return truncated - (static_cast<float>(truncated) > value ? 1 : 0);
+}
+int Ceil(float value) {
+  const int truncated = static_cast<int>(value);
+  return truncated + (static_cast<float>(truncated) < value ? 1 : 0);
 }
 
 }  // namespace
 
+std::size_t TraceCoverage::ScratchFloats(int rowCount) {
+  return static_cast<std::size_t>(std::max(rowCount, 0) + 1) * kRowFloats;
+}
+
 TraceCoverage::ColumnCover TraceCoverage::Cover(const float* low, const float* high, int rowCount,
                                                 std::uint8_t* alpha, float* scratch) noexcept {
-  // Each line's interval held to the rows; a line that touches none gets an
-  // empty one far away, and for the reductions the largest start and the
-  // smallest end of the lines that do touch. Plain loops over the lines,
-  // for the vectoriser.
-  Lines lows, highs, lowsTouching, highsTouching, touches;
-  const float bottomEdge = static_cast<float>(rowCount) - 0.5f;
-  for (std::size_t k = 0; k < lows.size(); ++k) {
-    const float lo = std::max(low[k], -0.5f), hi = std::min(high[k], bottomEdge);
-    const bool touching = lo < hi;
-    lows[k] = touching ? lo : kNoRow;
-    highs[k] = touching ? hi : -kNoRow;
-    lowsTouching[k] = touching ? lo : -kNoRow;
-    highsTouching[k] = touching ? hi : kNoRow;
-    touches[k] = touching ? 1.0f : 0.0f;
+  assert(rowCount >= 1 && rowCount <= kMaxRows);
+  assert(std::none_of(low, low + kSubColumns, [](float v) { return std::isnan(v); }));
+  assert(std::none_of(high, high + kSubColumns, [](float v) { return std::isnan(v); }));
+  // Each line's interval in edges, held to the rows. A line that touches
+  // none adds nothing (at row 0) and stays out of the lowest start and the
+  // highest end; it puts the latest start and the earliest end far out, so
+  // that no row is whole. Plain loops over the lines, for the vectoriser.
+  Lines starts, ends, weights, startsTouching, endsTouching;
+  const auto bottomEdge = static_cast<float>(rowCount);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const float start = std::max(low[k] - kEdgeOfRowZero, 0.0f);
+    const float end = std::min(high[k] - kEdgeOfRowZero, bottomEdge);
+    const bool touches = start < end;
+    starts[k] = touches ? start : 0.0f;
+    ends[k] = touches ? end : 0.0f;
+    weights[k] = touches ? 1.0f : 0.0f;
+    startsTouching[k] = touches ? start : kNoRow;
+    endsTouching[k] = touches ? end : -kNoRow;
   }
-  // Pairwise, so that the reductions run on vectors as well; lows and highs
-  // stay for the rows.
-  Lines lowest = lows, highest = highs, touching = touches;
-  for (std::size_t width = lows.size() / 2; width > 0; width /= 2) {
-    for (std::size_t k = 0; k < width; ++k) {
-      lowest[k] = std::min(lowest[k], lowest[k + width]);
-      highest[k] = std::max(highest[k], highest[k + width]);
-      lowsTouching[k] = std::max(lowsTouching[k], lowsTouching[k + width]);
-      highsTouching[k] = std::min(highsTouching[k], highsTouching[k + width]);
-      touching[k] += touching[k + width];
-    }
+  const float lowest = Lowest(startsTouching);
+  if (lowest == kNoRow) return ColumnCover{1, 0, 1, 0};
+  ColumnCover cover;
+  cover.first = Floor(lowest);
+  cover.last = Ceil(Highest(endsTouching)) - 1;
+  // Whole: the rows from the latest start to the earliest end.
+  cover.wholeFirst = Ceil(Highest(startsTouching));
+  cover.wholeLast = Floor(Lowest(endsTouching)) - 1;
+  if (cover.wholeFirst > cover.wholeLast) cover.wholeFirst = cover.last + 1, cover.wholeLast = cover.last;
+
+  // Each line adds to the row its start falls in one line begun, less the
+  // part of that row above the start, and to the row its end falls in one
+  // line ended, plus the part above the end. Summed down the rows, the lines
+  // begun and not ended, plus a row's own parts, are the lines' coverage of
+  // that row, wherever the ends lie. The sum skips the whole rows: down to
+  // the last of them it counts every line begun and none ended, whatever
+  // fell among them.
+  LineOffsets startAt, endAt;  // into the scratch
+  Lines startParts, endParts;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const int startRow = static_cast<int>(starts[k]), endRow = static_cast<int>(ends[k]);  // 0 or more: floor
+    const int lane = static_cast<int>(2 * (k % kLanes));
+    startAt[k] = startRow * static_cast<int>(kRowFloats) + lane;
+    endAt[k] = endRow * static_cast<int>(kRowFloats) + lane;
+    startParts[k] = weights[k] * (static_cast<float>(startRow) - starts[k]);
+    endParts[k] = weights[k] * (ends[k] - static_cast<float>(endRow));
   }
-  const float innerLow = lowsTouching[0], innerHigh = highsTouching[0], touchingLines = touching[0];
-  ColumnCover cover{1, 0, 1, 0};
-  if (touchingLines == 0.0f) return cover;
-  cover.first = RowHolding(lowest[0]);
-  cover.last = RowEndingAt(highest[0]);
-  // Rows between the largest start and the smallest end of every line are
-  // whole; none when a line is missing.
-  cover.wholeFirst = RowEndingAt(innerLow) + 1;
-  cover.wholeLast = RowHolding(innerHigh) - 1;
-  if (touchingLines < kSubColumns || cover.wholeFirst > cover.wholeLast) {
-    cover.wholeFirst = cover.last + 1, cover.wholeLast = cover.last;
+  const auto add = [scratch](int at, Pair added) { StorePair(scratch + at, LoadPair(scratch + at) + added); };
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    add(startAt[k], Pair{weights[k], startParts[k]});
+    add(endAt[k], Pair{-weights[k], endParts[k]});
   }
-  const int partRows = (cover.wholeFirst - cover.first) + (cover.last - cover.wholeLast);
-  if (partRows <= kRowsSummedAlone) {
-    for (int row = cover.first; row < cover.wholeFirst; ++row) alpha[row] = ToAlpha(SumRow(lows, highs, row));
-    for (int row = cover.wholeLast + 1; row <= cover.last; ++row) alpha[row] = ToAlpha(SumRow(lows, highs, row));
-    return cover;
-  }
-  // Each line adds its parts at its first and last row and 1 to every row
-  // between, written as a step up after its first row and down at its last;
-  // one pass down the rows sums them. The whole rows are skipped: the only
-  // steps there are the ones up at their first row.
-  const int length = cover.last - cover.first + 2;
-  // Both indexed by row - cover.first.
-  float* const parts = scratch;
-  float* const steps = scratch + length;
-  const auto at = [&cover](int row) { return static_cast<std::size_t>(row - cover.first); };
-  const auto clear = [&](int from, int to) {
-    std::fill(parts + at(from), parts + at(to) + 1, 0.0f);
-    std::fill(steps + at(from), steps + at(to) + 1, 0.0f);
-  };
-  clear(cover.first, std::min(cover.wholeFirst, cover.last + 1));
-  if (cover.wholeLast < cover.last) clear(cover.wholeLast + 1, cover.last + 1);
-  for (std::size_t k = 0; k < lows.size(); ++k) {
-    if (touches[k] == 0.0f) continue;
-    const float lo = lows[k], hi = highs[k];
-    const int firstRow = RowHolding(lo), lastRow = RowEndingAt(hi);
-    if (firstRow == lastRow) {
-      parts[at(firstRow)] += hi - lo;
-      continue;
-    }
-    parts[at(firstRow)] += static_cast<float>(firstRow) + 0.5f - lo;
-    parts[at(lastRow)] += hi - (static_cast<float>(lastRow) - 0.5f);
-    steps[at(firstRow + 1)] += 1.0f;
-    steps[at(lastRow)] -= 1.0f;
-  }
-  float inside = 0.0f;  // lines that cover the row whole
+  float begun = 0.0f;
   const auto sumRows = [&](int from, int to) {
     for (int row = from; row <= to; ++row) {
-      inside += steps[at(row)];
-      alpha[row] = ToAlpha(inside + parts[at(row)]);
+      const Pair added = SumLanes(scratch + static_cast<std::size_t>(row) * kRowFloats);
+      begun += added[0];
+      alpha[row] = ToAlpha(begun + added[1]);
     }
   };
   sumRows(cover.first, cover.wholeFirst - 1);
-  if (cover.wholeFirst <= cover.last) inside += steps[at(cover.wholeFirst)];
+  begun = kSubColumns;
   sumRows(cover.wholeLast + 1, cover.last);
+  // The scratch back to 0 for the next column, where the lines added:
+  // cheaper than clearing the rows to be summed first (no call, no wide
+  // write for the additions to wait on).
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    StorePair(scratch + startAt[k], Pair{});
+    StorePair(scratch + endAt[k], Pair{});
+  }
   return cover;
 }

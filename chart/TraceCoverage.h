@@ -19,6 +19,7 @@
 // points on integer pixels sit at pixel centres.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -56,11 +57,16 @@ class TraceCoverage {
     int wholeLast;
   };
   // Writes the coverage, 0 .. 255, of each touched row r that is not
-  // covered whole to alpha[r]. `scratch` holds 2 x (rowCount + 1) floats.
-  // Rows count from 0 so that floats hold them exactly: a picture is far
-  // less than 2^22 rows high.
+  // covered whole to alpha[r]: the lines' shares of the row, added up. The
+  // intervals' ends may be infinite, never not a number; rows count from 0
+  // so that floats hold them and the ends finely, 1 .. kMaxRows of them.
+  // `scratch` holds ScratchFloats(rowCount) floats, all 0 before the first
+  // call; Cover leaves them 0, so one scratch serves every column of up to
+  // rowCount rows.
   static ColumnCover Cover(const float* low, const float* high, int rowCount, std::uint8_t* alpha,
                            float* scratch) noexcept;
+  static constexpr int kMaxRows = 1 << 22;
+  static std::size_t ScratchFloats(int rowCount);
 
  private:
   void AddRun(const ColumnRun& run);

@@ -1,7 +1,7 @@
 // The chart's series laid over its picture: each trace's coverage in its
-// colour, in list order, within the clip; and renders that fail part way
-// (as when memory runs out) leaving the plot empty, with the next render
-// whole again.
+// colour, in list order, within the clip; a plot too narrow for the traces'
+// insets; and renders that fail part way (as when memory runs out) leaving
+// the plot empty, with the next render whole again.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -10,16 +10,12 @@
 #include "ChartPoints.h"
 #include "ChartTestSupport.h"
 #include "SeriesRenderer.h"
+#include "SummedCoverage.h"
 #include "TraceCoverage.h"
 
 namespace {
 
 using namespace chart_test;
-
-// One channel of `color` over `under` at alpha / 255, rounded to nearest.
-int Over(int color, int under, int alpha) {
-  return static_cast<int>(std::lround((color * alpha + under * (255.0 - alpha)) / 255.0));
-}
 
 // The window chart's picture as it must be: the picture without points, and
 // over it each series' coverage (as TraceCoverage gives it for the chart's
@@ -36,7 +32,7 @@ QImage Expected(TChart& chart, const Traces& traces) {
   const PixelScale scale(-kRange, kRange, plot.top() + plot.height(), plot.height(), -1);
   std::vector<float> low(TraceCoverage::kSubColumns), high(low.size());
   std::vector<std::uint8_t> alpha(static_cast<std::size_t>(rows));
-  std::vector<float> scratch(2 * static_cast<std::size_t>(rows + 1));
+  std::vector<float> scratch(TraceCoverage::ScratchFloats(rows));
   for (int s = 0; s < chart.SeriesCount(); ++s) {
     const TFastLineSeries& series = chart.Series(s);
     std::vector<ColumnRun> runs;
@@ -50,10 +46,7 @@ QImage Expected(TChart& chart, const Traces& traces) {
       for (int row = cover.first; row <= cover.last; ++row) {
         const bool whole = row >= cover.wholeFirst && row <= cover.wholeLast;
         const int a = whole ? 255 : alpha[static_cast<std::size_t>(row)];
-        const QRgb under = picture.pixel(x, clipTop + row);
-        picture.setPixel(x, clipTop + row,
-                         qRgb(Over(color.red(), qRed(under), a), Over(color.green(), qGreen(under), a),
-                              Over(color.blue(), qBlue(under), a)));
+        picture.setPixel(x, clipTop + row, Over(color.rgb(), picture.pixel(x, clipTop + row), a));
       }
     }
   }
@@ -88,6 +81,40 @@ TEST_P(Laying, GivesEachTraceOverTheOnesBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, Laying, testing::Values(64, 1024, 32768));
+
+// --- A plot narrower than its insets -----------------------------------------
+
+// The window's traces with every point at x = 0.
+void LoadAtOneX(TChart& chart, const Traces& traces) {
+  for (int s = 0; s < kSeriesCount; ++s) {
+    TFastLineSeries& series = chart.Series(s);
+    series.Clear();
+    for (const double y : traces[static_cast<std::size_t>(s)]) series.AddXY(0.0, y);
+  }
+}
+
+class NarrowPlot : public testing::TestWithParam<int> {};
+
+// With the mix's pen the traces' ends keep 2 pixels inside the plot at
+// each end, which a plot 1 to 3 pixels wide has no room for: every point
+// lands on the left inset column, as when every x is equal, and the plot
+// shows what of the pens reaches into it.
+TEST_P(NarrowPlot, DrawsEveryPointOnTheLeftInsetColumn) {
+  auto chart = MakeWindowChart();
+  for (int width = 1; width < kWindowChartSize.width() && chart->PlotRect().width() != GetParam(); ++width) {
+    chart->resize(width, kWindowChartSize.height());
+  }
+  ASSERT_EQ(chart->PlotRect().width(), GetParam());
+  const Traces traces = StartupTones(64);
+  LoadAtOneX(*chart, traces);
+  const QImage atOneX = Pixels(*chart);
+  Load(*chart, traces);
+  const auto [differing, largest] = Differences(Pixels(*chart), atOneX);
+  EXPECT_EQ(differing, 0) << "largest difference " << largest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NarrowPlot, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int>& p) { return "width_" + std::to_string(p.param); });
 
 // --- Failures ---------------------------------------------------------------
 

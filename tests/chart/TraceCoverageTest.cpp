@@ -3,12 +3,16 @@
 // through every point (each point mapped by the rules written out here),
 // measured on 32 vertical lines per pixel column, where each capsule's
 // interval is found on its own and the intervals are sorted and merged, and
-// the merged intervals' overlap with each row is exact.
+// the merged intervals' overlap with each row is exact. And one column's
+// rows, summed from its sampling lines, against a plain sum of every line
+// over every row, on made-up lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "ChartPoints.h"
+#include "SummedCoverage.h"
 #include "TraceCoverage.h"
 
 namespace {
@@ -54,18 +59,14 @@ Mask EmptyMask(const Plot& plot) {
 
 // --- What the chart draws -------------------------------------------------
 
-Mask OurCoverage(const std::vector<TChartPoint>& points, int pen, const Plot& plot, int inset) {
-  const double last = points.back().X;
-  const PixelScale columns(0.0, last, plot.left + inset, plot.width - 2 * inset, +1);
-  const PixelScale rows(-kRange, kRange, plot.top + plot.height, plot.height, -1);
-  std::vector<ColumnRun> runs;
-  SummariseColumns(points, columns, rows, runs);
+// The chart's coverage of the trace through `runs`.
+Mask CoverageOfRuns(const std::vector<ColumnRun>& runs, int pen, const Plot& plot) {
   TraceCoverage trace(runs, pen);
   Mask mask = EmptyMask(plot);
   constexpr int kBlock = 32;
   std::vector<float> low(kBlock * TraceCoverage::kSubColumns), high(low.size());
   std::vector<std::uint8_t> alpha(static_cast<std::size_t>(mask.rows));
-  std::vector<float> scratch(2 * static_cast<std::size_t>(mask.rows + 1));
+  std::vector<float> scratch(TraceCoverage::ScratchFloats(mask.rows));
   for (int first = 0; first < plot.width; first += kBlock) {
     const int count = std::min(kBlock, plot.width - first);
     trace.Envelope(plot.left + first, count, plot.ClipTop(), low.data(), high.data());
@@ -80,6 +81,15 @@ Mask OurCoverage(const std::vector<TChartPoint>& points, int pen, const Plot& pl
     }
   }
   return mask;
+}
+
+Mask OurCoverage(const std::vector<TChartPoint>& points, int pen, const Plot& plot, int inset) {
+  const double last = points.back().X;
+  const PixelScale columns(0.0, last, plot.left + inset, plot.width - 2 * inset, +1);
+  const PixelScale rows(-kRange, kRange, plot.top + plot.height, plot.height, -1);
+  std::vector<ColumnRun> runs;
+  SummariseColumns(points, columns, rows, runs);
+  return CoverageOfRuns(runs, pen, plot);
 }
 
 // --- The reference ------------------------------------------------------------
@@ -265,6 +275,12 @@ Errors Compare(const Mask& ours, const Mask& reference) {
   return e;
 }
 
+// Where the trace's upper or lower edge crosses a pixel's row between two
+// sampling lines, 16 lines err by at most half a line's share (1/32 of the
+// pixel) and the reference's 32 by 1/64; a pixel can hold both edges, and
+// its 8-bit alpha is rounded (1/510): 2 x (1/32 + 1/64) + 1/510 < 0.1.
+constexpr double kLargestError = 0.1;
+
 // --- The cases ------------------------------------------------------------------
 
 struct Trace {
@@ -385,7 +401,7 @@ TEST_P(AgainstTheUnionOfCapsules, StaysWithinTheStatedBounds) {
     const Errors e =
         Compare(OurCoverage(points, trace.pen, plot, inset), ReferenceCoverage(EveryPoint(points, plot, inset), trace.pen, plot));
     SCOPED_TRACE("trace " + std::to_string(t) + ", pen " + std::to_string(trace.pen));
-    EXPECT_LE(e.largest, 0.2);
+    EXPECT_LE(e.largest, kLargestError);
     EXPECT_LE(e.mean, 0.03);
     EXPECT_LE(e.ink, 0.05);
     EXPECT_LE(e.extent, 1);
@@ -401,5 +417,123 @@ TEST_P(AgainstTheUnionOfCapsules, StaysWithinTheStatedBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheUnionOfCapsules, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// A trace that leaves the clip at the top through a steep segment clamps
+// every line's low end to the clip's top edge: (0, 20) to (2, -4), pen 2,
+// over a clip of 15 rows.
+TEST(SteepExitAtTheTop, StaysWithinTheStatedBounds) {
+  const Plot plot{0, 1, 3, 12};
+  const std::vector<Point> pixels{{0, 20}, {2, -4}};
+  std::vector<ColumnRun> runs;
+  for (const Point& p : pixels) {
+    const int column = static_cast<int>(p.x), row = static_cast<int>(p.y);
+    runs.push_back({column, row, row, row, row});
+  }
+  const Errors e = Compare(CoverageOfRuns(runs, 2, plot), ReferenceCoverage(pixels, 2, plot));
+  EXPECT_LE(e.largest, kLargestError);
+  EXPECT_EQ(e.dropouts, 0);
+}
+
+// --- One column's rows from its lines -------------------------------------------
+
+using Lines = std::array<float, TraceCoverage::kSubColumns>;
+
+Lines Same(float value) {
+  Lines lines;
+  lines.fill(value);
+  return lines;
+}
+
+// from, from + step, from + 2 step, ...
+Lines Spread(float from, float step) {
+  Lines lines;
+  for (std::size_t k = 0; k < lines.size(); ++k) lines[k] = from + static_cast<float>(k) * step;
+  return lines;
+}
+
+Lines With(Lines lines, std::size_t line, float value) {
+  lines[line] = value;
+  return lines;
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kEmptyLow = kInfinity, kEmptyHigh = -kInfinity;  // a line the trace misses, as Envelope writes it
+
+struct ColumnCase {
+  std::string name;
+  int rows;
+  Lines low, high;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+// Row edges lie on halves: row r spans r - 1/2 .. r + 1/2.
+std::vector<ColumnCase> ColumnCases() {
+  const float onEdge = 13.5f;
+  return {
+      // Rows 14 .. 29 whole, the rows above partly covered; one line starts
+      // exactly on the whole rows' top edge, or a float either side of it.
+      {"low_on_the_whole_rows_top_edge", 40, With(Spread(0.2f, 0.9f), 15, onEdge), Same(30.0f)},
+      {"low_just_above_the_top_edge", 40, With(Spread(0.2f, 0.9f), 15, std::nextafter(onEdge, 0.0f)), Same(30.0f)},
+      {"low_just_below_the_top_edge", 40, With(Spread(0.2f, 0.9f), 15, std::nextafter(onEdge, 99.0f)), Same(30.0f)},
+      // Rows 3 .. 20 whole, the rows below partly covered; one line ends
+      // exactly on their bottom edge.
+      {"high_on_the_whole_rows_bottom_edge", 40, Same(2.0f), With(Spread(21.3f, 0.9f), 15, 20.5f)},
+      {"high_just_above_the_bottom_edge", 40, Same(2.0f), With(Spread(21.3f, 0.9f), 15, std::nextafter(20.5f, 0.0f))},
+      {"high_just_below_the_bottom_edge", 40, Same(2.0f), With(Spread(21.3f, 0.9f), 15, std::nextafter(20.5f, 99.0f))},
+      // Every line starts above the rows (a trace leaving them at the top):
+      // rows 0 .. 2 whole, the rest partly covered; and the same upside
+      // down, every line ending below them.
+      {"every_low_at_the_clip", 20, Same(-3.0f), Spread(2.9f, 1.05f)},
+      {"every_high_at_the_clip", 20, Spread(-4.0f, 1.05f), Same(25.0f)},
+      // Row 20, below the whole rows 12 .. 19, is covered 99.5 %: 15 lines
+      // whole and one 0.92 of it.
+      {"first_row_below_the_whole_rows_nearly_whole", 40, Spread(0.1f, 0.75f), With(Same(20.5f), 15, 20.42f)},
+      // Few rows.
+      {"level_on_one_row", 20, Same(9.5f), Same(10.5f)},
+      {"level_across_two_rows", 20, Same(9.8f), Same(10.8f)},
+      {"within_one_row", 20, Spread(5.1f, 0.01f), Spread(5.3f, 0.01f)},
+      {"rising_across_rows", 20, Spread(3.0f, 0.3f), Spread(4.2f, 0.3f)},
+      {"two_lines_missed", 20, With(With(Spread(6.0f, 0.1f), 3, kEmptyLow), 9, kEmptyLow),
+       With(With(Same(12.0f), 3, kEmptyHigh), 9, kEmptyHigh)},
+      {"every_line_missed", 20, Same(kEmptyLow), Same(kEmptyHigh)},
+      {"above_the_rows", 20, Same(-9.0f), Same(-0.5f)},
+      {"below_the_rows", 20, Same(19.5f), Same(30.0f)},
+      {"every_row_whole", 20, Same(-kInfinity), Same(kInfinity)},
+      {"one_row_clip", 1, Spread(-0.4f, 0.05f), Same(0.3f)},
+  };
+}
+
+class ColumnRows : public testing::TestWithParam<ColumnCase> {};
+
+// Each row within one alpha level of the lines' plain sum, and the scratch
+// left at 0 for the next column.
+TEST_P(ColumnRows, MatchTheSummedLinesWithinOneLevel) {
+  const ColumnCase& c = GetParam();
+  constexpr std::uint8_t kUnwritten = 90;
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(c.rows), kUnwritten);
+  std::vector<float> scratch(TraceCoverage::ScratchFloats(c.rows), 0.0f);
+  const TraceCoverage::ColumnCover cover =
+      TraceCoverage::Cover(c.low.data(), c.high.data(), c.rows, alpha.data(), scratch.data());
+  EXPECT_EQ(std::count_if(scratch.begin(), scratch.end(), [](float v) { return v != 0.0f; }), 0)
+      << "scratch floats left for the next column";
+  const std::vector<double> summed = chart_test::SummedRows(c.low.data(), c.high.data(), c.rows);
+  std::string off;  // row: got against exact
+  for (int row = 0; row < c.rows; ++row) {
+    const bool touched = row >= cover.first && row <= cover.last;
+    const bool whole = row >= cover.wholeFirst && row <= cover.wholeLast;
+    const int got = !touched ? 0 : whole ? 255 : alpha[static_cast<std::size_t>(row)];
+    const double exact = summed[static_cast<std::size_t>(row)] * 255.0 / TraceCoverage::kSubColumns;
+    if (std::fabs(got - exact) <= 1.0) continue;
+    const char* said = !touched ? " (said untouched)" : whole ? " (said whole)" : "";
+    char entry[80];
+    std::snprintf(entry, sizeof entry, "%s %d: %d against %.1f%s", off.empty() ? "" : ";", row, got, exact, said);
+    off += entry;
+  }
+  EXPECT_TRUE(off.empty()) << "rows more than a level off:" << off;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColumnRows, testing::ValuesIn(ColumnCases()),
+                         [](const testing::TestParamInfo<ColumnCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "AlertRecorder.h"
 #include "FakeBass.h"
 #include "QtPrinting.h"
+#include "SummedCoverage.h"
 #include "TAdvSpinButton.h"
 #include "TAdvSpinEdit.h"
 #include "TChart.h"
@@ -213,6 +214,16 @@ TEST_F(HighDpi, ArrowsStepByDevicePixels) {
     }
   }
   EXPECT_EQ(arrows, 2);
+}
+
+// At 1.5 the mix's pen is 3 device pixels, and with Gen 1 at 39000 Hz its
+// level stretches put sampling lines' edges exactly on device rows' edges:
+// every trace must show at the coverage its lines sum to.
+TEST_F(HighDpi, ChartShowsEveryTraceAtItsSummedCoverage) {
+  if (Scale() != 1.5) GTEST_SKIP() << "a case of 1.5 device pixels per pixel";
+  form->seFreq1->setText("39000");
+  const chart_test::PictureGap gap = chart_test::GapToSummedCoverage(*form->Chart1);
+  EXPECT_LE(gap.largest, 1) << gap.pixels << " pixels differ";
 }
 
 // The whole picture is inside the widget and at its place: the legend box at

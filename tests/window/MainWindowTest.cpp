@@ -26,6 +26,7 @@
 #include "PreviewTraces.h"
 #include "QtPrinting.h"
 #include "RegionalSettings.h"
+#include "SummedCoverage.h"
 #include "TAdvSpinButton.h"
 #include "TAdvSpinEdit.h"
 #include "TAdvToolButton.h"
@@ -549,6 +550,17 @@ TEST_P(FrequencyStore, ValuesThatRoundToTheLargestDoubleAreStoredAndThoseBeyondS
 
 INSTANTIATE_TEST_SUITE_P(Paths, FrequencyStore, testing::Values(StorePath::Handler, StorePath::Restart),
                          [](const auto& param) { return param.param == StorePath::Handler ? "handler" : "restart"; });
+
+// Gen 1 at 44600 Hz beats against the 48000 steps a second: its trace zigzags
+// across many rows per column, with level stretches whose one-pixel pen puts
+// a sampling line's edge exactly on a row's edge. Every trace must show at
+// the coverage its lines sum to.
+TEST_F(MainWindow, ChartShowsEveryTraceAtItsSummedCoverage) {
+  TForm1& f = Create();
+  f.seFreq1->setText("44600");
+  const chart_test::PictureGap gap = chart_test::GapToSummedCoverage(*f.Chart1);
+  EXPECT_LE(gap.largest, 1) << gap.pixels << " pixels differ";
+}
 
 // --- Master output ----------------------------------------------------------
 
