@@ -113,8 +113,9 @@ struct RecordingCase {
   const char* name;
   std::vector<int16_t> (*recording)();
   std::optional<gaps::Fault> fault;  // none for a recording that passes
-  std::size_t stretchesOff = 0;      // of the three, for a level fault
+  std::size_t stretchesOff = 0;      // for a level fault
   Off tonesOff = Off::Nothing;       // in the first stretch off
+  std::size_t stretchesJudged = 3;   // all three, unless a gap is in one
 };
 
 void PrintTo(const RecordingCase& c, std::ostream* out) { *out << c.name; }
@@ -184,7 +185,7 @@ TEST_P(RecordingJudgement, FindsTheFaultThatMakesItFail) {
   EXPECT_FALSE(verdict.Passed());
   EXPECT_TRUE(verdict.Found(*c.fault)) << faults;
   if (*c.fault == gaps::Fault::Levels) {
-    EXPECT_EQ(verdict.levelStretches, 3u) << faults;
+    EXPECT_EQ(verdict.levelStretches, c.stretchesJudged) << faults;
     EXPECT_EQ(verdict.levelStretchesOff, c.stretchesOff) << faults;
     EXPECT_TRUE(TonesAre(verdict.firstTonesOff, c.tonesOff)) << faults;
   }
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RecordingCase{"three_quarters_of_the_length", ThreeQuarters, Fault::Length},
                     RecordingCase{"at_full_volume", FullVolume, Fault::Levels, 3, Off::LowestLouder},
                     RecordingCase{"one_tone_missing", Gen5Silent, Fault::Levels, 3, Off::FifthMissing},
-                    RecordingCase{"ends_half_way", EndsHalfWay, Fault::Levels, 2, Off::AllQuieter}),
+                    // The stretch that holds the stop is the gap's, not the levels'.
+                    RecordingCase{"ends_half_way", EndsHalfWay, Fault::Levels, 1, Off::AllQuieter, 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What the recorder takes from the sink with the reference playing beside
@@ -314,6 +316,70 @@ TEST_F(GapDetector, WithTheReferenceMissingOrNotAloneTheRecordingFails) {
     EXPECT_FALSE(verdict.Passed());
     EXPECT_TRUE(verdict.Found(gaps::Fault::Reference)) << Joined(verdict.faults);
   }
+}
+
+// A measurement is judged as a whole: correct code has a brief gap of its
+// own now and then, so a few are allowed in a run, as many as such code
+// exceeds in at most one run in 200; a stall is never allowed, however
+// alone, and a fault of levels or length fails the run whatever its gaps.
+TEST(RunJudgement, AllowsTheBriefGapsCorrectCodeHasByChanceAndNoStall) {
+  constexpr double kPartSeconds = 10.0;  // two parts: the suite's 20 s
+  // Gaps by the frames their fault lasted.
+  constexpr std::size_t brief = 511;
+  constexpr std::size_t longestBrief = gaps::kLongestBriefFaultFrames;
+  constexpr std::size_t stall = gaps::kLongestBriefFaultFrames + 1;
+  const struct {
+    const char* name;
+    std::vector<std::size_t> first, second;
+    bool levelFault;
+    bool passes;
+  } cases[] = {
+      {"no gap", {}, {}, false, true},
+      {"two brief gaps in two parts", {brief}, {longestBrief}, false, true},
+      {"three brief gaps", {brief, longestBrief}, {brief}, false, false},
+      {"one stall alone", {}, {stall}, false, false},
+      {"no gap, levels off", {}, {}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<gaps::Verdict> parts(2);
+    parts[0].gapFaultFrames = c.first;
+    parts[1].gapFaultFrames = c.second;
+    for (gaps::Verdict& part : parts) part.judgedSeconds = kPartSeconds;
+    if (c.levelFault) {
+      parts[1].faults.push_back("levels off");
+      parts[1].faultKinds.push_back(gaps::Fault::Levels);
+    }
+    EXPECT_EQ(gaps::JudgeRun(parts).Passed(), c.passes);
+  }
+}
+
+// The allowance follows the time judged: with one brief gap a minute, 2 are
+// exceeded in 0.47 % of 20 s runs and 1 in 4.5 %; 4 in 0.37 % of minutes.
+TEST(RunJudgement, AllowsAsManyBriefGapsAsCorrectCodeExceedsOnceIn200Runs) {
+  const struct {
+    double seconds;
+    std::size_t allowed;
+  } cases[] = {{0.0, 0}, {1.0, 1}, {20.0, 2}, {60.0, 4}};
+  for (const auto& c : cases) EXPECT_EQ(gaps::BriefGapsAllowed(c.seconds), c.allowed) << c.seconds << " s";
+}
+
+// The program stopped for 0.3 s while its queue lasts 20 ms: the sink plays
+// silence for the rest, longer than a period, so that the detector sees
+// where the sound stopped and where it came back as two gaps; the run fails
+// on the silence between.
+TEST_F(GapDetector, AStallOfTheProgramIsALongGapThatFailsTheRun) {
+  Samples program = *clean;
+  constexpr std::size_t kStallFrames = kRate * 3 / 10 - kRate / 50;
+  program.insert(program.begin() + 2 * kFaultAt, 2 * kStallFrames, 0);
+  program.resize(clean->size());
+  const gaps::Verdict verdict = gaps::JudgeRecordingWithReference(WithReference(program), kRecordedSeconds);
+  ASSERT_FALSE(verdict.gaps.empty());
+  EXPECT_NEAR(double(verdict.gaps[0].firstFrame), double(kFaultAt), 2.0);
+  EXPECT_NEAR(double(verdict.gapFaultFrames[0]), double(kStallFrames), 2.0);
+  const gaps::RunVerdict run = gaps::JudgeRun(std::vector<gaps::Verdict>{verdict});
+  EXPECT_GE(run.longGaps, 1u);
+  EXPECT_FALSE(run.Passed());
 }
 
 }  // namespace

@@ -110,8 +110,9 @@ void AddStretchFault(Fault fault, const char* what, std::size_t offStretches, st
   verdict.faultKinds.push_back(fault);
 }
 
-// The start-up tones' levels; a stretch that holds one of the server's gaps
-// is not judged: its tones jump in phase there.
+// The start-up tones' levels; a stretch that holds a gap, the server's or
+// the program's, is not judged: its tones jump in phase there, and the gap
+// is judged as a gap.
 void JudgeLevels(std::span<const int16_t> samples, Verdict& verdict) {
   const std::size_t frames = samples.size() / kChannels;
   if (frames < kSkippedFrames + tones::kWindowFrames) {
@@ -119,9 +120,11 @@ void JudgeLevels(std::span<const int16_t> samples, Verdict& verdict) {
     verdict.faultKinds.push_back(Fault::NothingToMeasure);
     return;
   }
+  std::vector<Gap> anyGap = verdict.gaps;
+  anyGap.insert(anyGap.end(), verdict.serverGaps.begin(), verdict.serverGaps.end());
+  const std::vector<std::size_t> stretches = JudgedStretches(frames, anyGap);
   const auto expected = tones::StartUpLevels(tones::kStartUpMasterVolume);
-  auto count = CountStretches(JudgedStretches(frames, verdict.serverGaps),
-                              [&](std::size_t start) { return TonesOffLevel(samples, start, expected); });
+  auto count = CountStretches(stretches, [&](std::size_t start) { return TonesOffLevel(samples, start, expected); });
   verdict.levelStretches = count.judged;
   verdict.levelStretchesOff = count.off;
   verdict.firstTonesOff = std::move(count.firstOff);
@@ -203,12 +206,52 @@ Verdict JudgeProgram(std::span<const int16_t> samples, double expectedSeconds, s
   });
   verdict.serverGaps.assign(shared, verdict.gaps.end());
   verdict.gaps.erase(shared, verdict.gaps.end());
+  for (const Gap& gap : verdict.gaps) verdict.gapFaultFrames.push_back(FaultFrames(samples, gap));
   JudgeLength(verdict, expectedSeconds);
   JudgeLevels(samples, verdict);
   return verdict;
 }
 
 }  // namespace
+
+std::size_t FaultFrames(std::span<const int16_t> program, const Gap& gap) {
+  const std::size_t departing = gap.lastFrame - gap.firstFrame + 1;
+  std::size_t longest = departing > kPeriodFrames ? departing - kPeriodFrames : 0;
+  const std::size_t frames = program.size() / kChannels;
+  const auto silent = [&](std::size_t frame) { return program[2 * frame] == 0 && program[2 * frame + 1] == 0; };
+  for (std::size_t frame = gap.firstFrame; frame <= gap.lastFrame && frame < frames;) {
+    std::size_t end = frame;
+    while (end < frames && silent(end)) ++end;
+    longest = std::max(longest, end - frame);
+    frame = end + 1;
+  }
+  return longest;
+}
+
+std::size_t BriefGapsAllowed(double seconds) {
+  const double mean = kBriefGapsPerSecond * std::max(seconds, 0.0);
+  double term = std::exp(-mean);  // P(N = allowed)
+  double atMost = term;           // P(N <= allowed)
+  std::size_t allowed = 0;
+  while (1.0 - atMost > kChanceFailures) {
+    ++allowed;
+    term *= mean / double(allowed);
+    atMost += term;
+  }
+  return allowed;
+}
+
+RunVerdict JudgeRun(std::span<const Verdict> parts) {
+  RunVerdict run;
+  double judgedSeconds = 0.0;
+  for (const Verdict& part : parts) {
+    judgedSeconds += part.judgedSeconds;
+    run.partsFaultless = run.partsFaultless && part.faults.empty();
+    for (const std::size_t fault : part.gapFaultFrames) ++(fault <= kLongestBriefFaultFrames ? run.briefGaps : run.longGaps);
+  }
+  run.briefGapsAllowed = BriefGapsAllowed(judgedSeconds);
+  return run;
+}
 
 Verdict JudgeRecording(std::span<const int16_t> samples, double expectedSeconds) {
   return JudgeProgram(samples, expectedSeconds, {});

@@ -3,7 +3,9 @@
 // asked, hold the eight start-up tones at the start-up mix's levels in every
 // half-second stretch, and follow their exact period without a gap. A
 // recording of nothing, of silence or of the wrong sound has no gap, so
-// length and levels are what tell it from a good one.
+// length and levels are what tell it from a good one. A measurement of
+// several recordings is judged as a whole: it may hold as many brief gaps
+// of the program's own as correct code has by chance, and no longer one.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +47,33 @@ struct ToneOff {
   double errorDb = 0.0;
 };
 
+// How long the fault behind a gap in `program` (interleaved stereo) lasted:
+// what the gap departs for beyond the one whole period every gap spans
+// (GapDetector.h), or the silence that began in it, whichever is longer. A
+// stall longer than a period shows as two gaps, where the sound stopped and
+// where it came back, with silence between that departs from nothing.
+std::size_t FaultFrames(std::span<const int16_t> program, const Gap& gap);
+
+// An output that plays as it should still has a gap of its own now and then
+// on this kind of machine, a quantum or a request long: a server cycle it
+// was left out of, a wake-up the virtual machine's host ran late (255 to
+// 1023 frames measured, none longer; docs/benchmarks.md). A longer fault is
+// a stall, which no run may have.
+inline constexpr std::size_t kLongestBriefFaultFrames = 2400;  // 50 ms
+// The worst rate of such brief gaps of the program's own measured on this
+// kind of machine (one a minute, in 60 s runs; 1 in 5 to 10 minutes in
+// 600 s runs), and how often a run of correct code may fail by chance.
+inline constexpr double kBriefGapsPerSecond = 1.0 / 60.0;
+inline constexpr double kChanceFailures = 1.0 / 200.0;
+
+// How many brief gaps of its own a run judged for `seconds` may have: the
+// fewest that correct code, at kBriefGapsPerSecond, exceeds in no more
+// than kChanceFailures of its runs (a Poisson tail). 2 for the suite's 20 s.
+std::size_t BriefGapsAllowed(double seconds);
+
 struct Verdict {
   std::vector<Gap> gaps;            // frames counted from the recording's start
+  std::vector<std::size_t> gapFaultFrames;  // FaultFrames of each of `gaps`
   std::vector<Gap> serverGaps;      // the program's gaps the reference shared
   std::vector<Gap> referenceGaps;   // all of the reference's
   std::vector<std::string> faults;  // length and levels, one line each
@@ -61,6 +88,18 @@ struct Verdict {
   bool Passed() const { return gaps.empty() && faults.empty(); }
   bool Found(Fault fault) const;
 };
+
+// A whole measurement, one verdict per part: it passes when no part has a
+// fault besides gaps, no gap of the program's own is longer than brief, and
+// the brief ones are no more than BriefGapsAllowed for the time judged.
+struct RunVerdict {
+  std::size_t briefGaps = 0;
+  std::size_t longGaps = 0;
+  std::size_t briefGapsAllowed = 0;
+  bool partsFaultless = true;  // no fault of length, levels or reference
+  bool Passed() const { return partsFaultless && longGaps == 0 && briefGaps <= briefGapsAllowed; }
+};
+RunVerdict JudgeRun(std::span<const Verdict> parts);
 
 // `samples` recorded for `expectedSeconds`, with the program's master volume
 // at its start-up value.

@@ -4,13 +4,15 @@
 //   recording_check tones RECORDING.raw [present=F,F,...] [absent=F,F,...] [level=A] [startup=V] [silent]
 //       the tones asked for (ToneJudgement.h); without words, the eight
 //       start-up tones. Prints what the best stretch showed.
-//   recording_check gaps RECORDING.raw SECONDS [--reference]
-//       the start-up tones recorded for SECONDS, judged for gaps and for
-//       faults of length or levels (RecordingCheck.h): one line per gap and
-//       fault, then the count of gaps. With --reference the recording was
-//       made with the reference playing beside the program
-//       (ReferenceTone.h): gaps the reference shared are the server's and
-//       do not count.
+//   recording_check gaps [--reference] PART RECORDING.raw SECONDS [PART RECORDING.raw SECONDS ...]
+//       a measurement in parts, each the start-up tones recorded for
+//       SECONDS, judged for gaps and for faults of length or levels
+//       (RecordingCheck.h): per part, one line per gap and fault, then the
+//       count of gaps, each line led by "PART: "; then the verdict on the
+//       whole, which allows a few brief gaps of the program's own and no
+//       long one. With --reference the recordings were made with the
+//       reference playing beside the program (ReferenceTone.h): gaps the
+//       reference shared are the server's and do not count.
 //   recording_check write-reference FILE.raw SECONDS
 //       writes SECONDS of the reference, in the same format, for a player.
 //
@@ -49,31 +51,49 @@ int WriteReference(const char* path, double seconds) {
   return 1;
 }
 
-void PrintGap(const gaps::Gap& gap, const char* whose) {
-  std::printf("gap at %.4f s (frames %zu .. %zu depart)%s\n", double(gap.firstFrame) / tones::kRate, gap.firstFrame,
-              gap.lastFrame, whose);
+void PrintGap(const std::string& part, const gaps::Gap& gap, const std::string& whose) {
+  std::printf("%s: gap at %.4f s (frames %zu .. %zu depart)%s\n", part.c_str(), double(gap.firstFrame) / tones::kRate,
+              gap.firstFrame, gap.lastFrame, whose.c_str());
 }
 
-int JudgeGaps(const char* path, double seconds, bool withReference) {
+gaps::Verdict JudgePart(const std::string& part, const char* path, double seconds, bool withReference) {
   const std::vector<int16_t> samples = ReadSamples(path);
   const gaps::Verdict verdict =
       withReference ? gaps::JudgeRecordingWithReference(samples, seconds) : gaps::JudgeRecording(samples, seconds);
-  for (const std::string& fault : verdict.faults) std::printf("%s\n", fault.c_str());
-  for (const gaps::Gap& gap : verdict.gaps) PrintGap(gap, "");
-  for (const gaps::Gap& gap : verdict.serverGaps) PrintGap(gap, ", the reference's too: the server's");
+  for (const std::string& fault : verdict.faults) std::printf("%s: %s\n", part.c_str(), fault.c_str());
+  for (std::size_t i = 0; i < verdict.gaps.size(); ++i) {
+    const std::size_t fault = verdict.gapFaultFrames[i];
+    PrintGap(part, verdict.gaps[i],
+             ", the program's: " + std::string(fault <= gaps::kLongestBriefFaultFrames ? "brief" : "LONG") + ", " +
+                 std::to_string(fault) + " frames");
+  }
+  for (const gaps::Gap& gap : verdict.serverGaps) PrintGap(part, gap, ", the reference's too: the server's");
   // The reference's losses that the program did not share: a loss of the
   // server's that reached one stream only, listed so that a gap of the
   // program's beside one can be read against it.
   for (const gaps::Gap& gap : verdict.referenceGaps) {
-    if (!gaps::OverlapsAny(gap, verdict.serverGaps)) PrintGap(gap, ", the reference's alone");
+    if (!gaps::OverlapsAny(gap, verdict.serverGaps)) PrintGap(part, gap, ", the reference's alone");
   }
-  std::printf("%zu gaps in %.1f s", verdict.gaps.size(), verdict.judgedSeconds);
+  std::printf("%s: %zu gaps in %.1f s", part.c_str(), verdict.gaps.size(), verdict.judgedSeconds);
   if (withReference) {
     std::printf(" (and %zu the server's; the reference had %zu)", verdict.serverGaps.size(),
                 verdict.referenceGaps.size());
   }
   std::printf("\n");
-  return verdict.Passed() ? 0 : 1;
+  return verdict;
+}
+
+// `parts`: PART RECORDING.raw SECONDS, again and again.
+int JudgeGaps(const std::vector<std::string>& parts, bool withReference) {
+  std::vector<gaps::Verdict> verdicts;
+  for (std::size_t i = 0; i + 2 < parts.size(); i += 3) {
+    verdicts.push_back(JudgePart(parts[i], parts[i + 1].c_str(), std::strtod(parts[i + 2].c_str(), nullptr),
+                                 withReference));
+  }
+  const gaps::RunVerdict run = gaps::JudgeRun(verdicts);
+  std::printf("the program's own gaps: %zu brief (%zu allowed), %zu long (none allowed)\n", run.briefGaps,
+              run.briefGapsAllowed, run.longGaps);
+  return run.Passed() ? 0 : 1;
 }
 
 int JudgeTones(const char* path, const std::vector<std::string>& words) {
@@ -85,7 +105,7 @@ int JudgeTones(const char* path, const std::vector<std::string>& words) {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s tones RECORDING.raw [present=F,...] [absent=F,...] [level=A] [startup=V] [silent]\n"
-               "       %s gaps RECORDING.raw SECONDS [--reference]\n"
+               "       %s gaps [--reference] PART RECORDING.raw SECONDS [PART RECORDING.raw SECONDS ...]\n"
                "       %s write-reference FILE.raw SECONDS\n",
                program, program, program);
   return 2;
@@ -97,8 +117,10 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage(argv[0]);
   const std::string mode = argv[1];
   if (mode == "tones") return JudgeTones(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-  if (mode == "gaps" && (argc == 4 || (argc == 5 && std::strcmp(argv[4], "--reference") == 0))) {
-    return JudgeGaps(argv[2], std::strtod(argv[3], nullptr), argc == 5);
+  if (mode == "gaps") {
+    const bool withReference = std::strcmp(argv[2], "--reference") == 0;
+    const std::vector<std::string> parts(argv + (withReference ? 3 : 2), argv + argc);
+    if (!parts.empty() && parts.size() % 3 == 0) return JudgeGaps(parts, withReference);
   }
   if (mode == "write-reference" && argc == 4) return WriteReference(argv[2], std::strtod(argv[3], nullptr));
   return Usage(argv[0]);

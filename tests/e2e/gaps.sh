@@ -9,10 +9,12 @@
 # sound server's or the recorder's, not the program's, and is listed apart
 # without counting.
 # Prints the gaps, the counts and the latency the sound server reports for
-# the program's stream; exits 0 when the program had no gap at all, each
-# recording had the length asked and the tones at their start-up levels
-# throughout, and at the end the program still ran with its stream on the
-# sink.
+# the program's stream; exits 0 when the program had no long gap of its own
+# (a stall) and no more brief ones than correct code has by chance in a
+# measurement as long (recording_check gaps: 2 in the suite's 20 s, at the
+# worst rate measured here), each recording had the length asked and the
+# tones at their start-up levels, and at the end the program still ran with
+# its stream on the sink.
 #
 # IDLE_PROCESSORS=awake keeps a virtual machine's processors from halting
 # while the idle part records (see keep_processors_awake); by default they
@@ -68,14 +70,13 @@ has_window() { xdotool search --onlyvisible --name '^Sinefold' >/dev/null; }
 poll_for 100 has_window || fail "no window within 10 s"
 
 # NAME SECONDS, recorded as a program that measures the output records it,
-# with a 20 ms buffer (a 500 ms one hides gaps that this one sees); then
-# judged.
-faults=0
-record_and_judge() {
+# with a 20 ms buffer (a 500 ms one hides gaps that this one sees); judged
+# with the others at the end, as one measurement.
+PARTS=()
+record() {
   timeout "$2" parec --latency-msec=20 -d "$SINK.monitor" --rate=48000 --channels=3 --channel-map="$SINK_CHANNEL_MAP" \
     --format=s16le >"$WORK/$1.raw"
-  "$RECORDING_CHECK" gaps "$WORK/$1.raw" "$2" --reference | sed "s/^/$1: /"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || faults=1
+  PARTS+=("$1" "$WORK/$1.raw" "$2")
 }
 
 # On a virtual machine an idle processor halts, and the host may take many
@@ -109,7 +110,7 @@ start_busy_loops() {
 run_part() {
   [ "$2" = 0 ] && return 0
   start_busy_loops "$3"
-  record_and_judge "$1" "$2"
+  record "$1" "$2"
   stop_load
 }
 
@@ -135,5 +136,6 @@ stop_reference
 program_ended && fail "the program is no longer running at the end of the measurement"
 has_stream || fail "the program's stream is no longer on the sink at the end of the measurement"
 pactl list sink-inputs | grep -E 'Latency' | sed 's/^\s*/latency: /'
-[ "$faults" -eq 0 ] || fail "a recording had gaps, or was off its length, the tones' levels or the reference (see above)"
-echo "PASS: no gap, the length asked and the start-up levels in ${IDLE} s idle, ${BACKGROUND} s beside a busy core and ${BUSY} s with every core busy"
+"$RECORDING_CHECK" gaps --reference "${PARTS[@]}" ||
+  fail "the program stalled or had more brief gaps than chance gives, or a recording was off its length, the tones' levels or the reference (see above)"
+echo "PASS: no stall, no more brief gaps than chance gives, the length asked and the start-up levels in ${IDLE} s idle, ${BACKGROUND} s beside a busy core and ${BUSY} s with every core busy"
