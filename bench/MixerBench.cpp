@@ -1,19 +1,23 @@
 // The audio library: one second of the eight generator streams mixed, the
 // buffer a real device grants, how long BASS_Free keeps its caller while
-// the device plays, and what an output costs while its device is gone.
+// the device plays, what an output costs while its device is gone, and how
+// long the start-up waits for a server that does not answer.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "GeneratorBank.h"
 #include "Polling.h"
+#include "StandInServer.h"
 #include "bass.h"
 #include "bass_internal.h"
 
@@ -161,5 +165,57 @@ void BM_CpuWhileTheDeviceIsGone(benchmark::State& state) {
       "pactl set-default-sink sinefold_test");
 }
 BENCHMARK(BM_CpuWhileTheDeviceIsGone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The calls of the program's start-up beside a server that takes every
+// connection and answers none (stopped, or wedged), and a restart on
+// "Default" after it: the first contact waits for the server once, for
+// kAnswerTimeout at most, and nothing after it waits again. One iteration,
+// the first contact; seconds per call as counters.
+void BM_StartUpBesideASilentServer(benchmark::State& state) {
+  char folder[] = "/tmp/sinefold-bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no folder for the stand-in's socket");
+    return;
+  }
+  const std::string socket = std::string(folder) + "/native";
+  const char* userServer = std::getenv("PULSE_SERVER");
+  const std::string savedServer = userServer != nullptr ? userServer : "";
+  {
+    const stand_in::StandInServer server(socket, stand_in::Answer::Never);
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+      return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    for (auto _ : state) {
+      const auto started = Clock::now();
+      BASS_DEVICEINFO info{};
+      for (DWORD device = 0; BASS_GetDeviceInfo(device, &info); ++device) {
+      }
+      const double listed = seconds(started);
+      auto step = Clock::now();
+      const bool initialised = BASS_Init(-1, kRate, 0, nullptr, nullptr) && PlayEightGenerators(kRate);
+      const double init = seconds(step);
+      step = Clock::now();
+      const bool restarted = BASS_Free() && BASS_Init(BASS_DEVICE_DEFAULT, kRate, 0, nullptr, nullptr);
+      const double restart = seconds(step);
+      BASS_Free();
+      state.SetIterationTime(seconds(started));
+      if (!initialised || !restarted) state.SkipWithError("the default output did not open beside the silent server");
+      state.counters["list_s"] = listed;
+      state.counters["init_and_play_s"] = init;
+      state.counters["restart_s"] = restart;
+      state.counters["connections"] = server.Connections();
+    }
+  }
+  if (savedServer.empty()) {
+    unsetenv("PULSE_SERVER");
+  } else {
+    setenv("PULSE_SERVER", savedServer.c_str(), 1);
+  }
+  unlink(socket.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_StartUpBesideASilentServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -354,14 +354,18 @@ TEST(RunJudgement, AllowsTheBriefGapsCorrectCodeHasByChanceAndNoStall) {
   }
 }
 
-// The allowance follows the time judged: with one brief gap a minute, 2 are
-// exceeded in 0.47 % of 20 s runs and 1 in 4.5 %; 4 in 0.37 % of minutes.
+// The allowance follows the time judged and the route's rate: with one
+// brief gap a minute, 2 are exceeded in 0.47 % of 20 s runs and 1 in 4.5 %;
+// 4 in 0.37 % of minutes, and of 20 s runs at three a minute.
 TEST(RunJudgement, AllowsAsManyBriefGapsAsCorrectCodeExceedsOnceIn200Runs) {
   const struct {
     double seconds;
+    double perMinute;
     std::size_t allowed;
-  } cases[] = {{0.0, 0}, {1.0, 1}, {20.0, 2}, {60.0, 4}};
-  for (const auto& c : cases) EXPECT_EQ(gaps::BriefGapsAllowed(c.seconds), c.allowed) << c.seconds << " s";
+  } cases[] = {{0.0, 1.0, 0}, {1.0, 1.0, 1}, {20.0, 1.0, 2}, {60.0, 1.0, 4}, {20.0, 3.0, 4}, {20.0, 0.0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(gaps::BriefGapsAllowed(c.seconds, c.perMinute), c.allowed) << c.seconds << " s at " << c.perMinute;
+  }
 }
 
 // The program stopped for 0.3 s while its queue lasts 20 ms: the sink plays

@@ -228,8 +228,8 @@ std::size_t FaultFrames(std::span<const int16_t> program, const Gap& gap) {
   return longest;
 }
 
-std::size_t BriefGapsAllowed(double seconds) {
-  const double mean = kBriefGapsPerSecond * std::max(seconds, 0.0);
+std::size_t BriefGapsAllowed(double seconds, double perMinute) {
+  const double mean = perMinute / 60.0 * std::max(seconds, 0.0);
   double term = std::exp(-mean);  // P(N = allowed)
   double atMost = term;           // P(N <= allowed)
   std::size_t allowed = 0;
@@ -241,7 +241,7 @@ std::size_t BriefGapsAllowed(double seconds) {
   return allowed;
 }
 
-RunVerdict JudgeRun(std::span<const Verdict> parts) {
+RunVerdict JudgeRun(std::span<const Verdict> parts, double briefGapsPerMinute) {
   RunVerdict run;
   double judgedSeconds = 0.0;
   for (const Verdict& part : parts) {
@@ -249,7 +249,7 @@ RunVerdict JudgeRun(std::span<const Verdict> parts) {
     run.partsFaultless = run.partsFaultless && part.faults.empty();
     for (const std::size_t fault : part.gapFaultFrames) ++(fault <= kLongestBriefFaultFrames ? run.briefGaps : run.longGaps);
   }
-  run.briefGapsAllowed = BriefGapsAllowed(judgedSeconds);
+  run.briefGapsAllowed = BriefGapsAllowed(judgedSeconds, briefGapsPerMinute);
   return run;
 }
 

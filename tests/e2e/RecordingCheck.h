@@ -61,15 +61,18 @@ std::size_t FaultFrames(std::span<const int16_t> program, const Gap& gap);
 // a stall, which no run may have.
 inline constexpr std::size_t kLongestBriefFaultFrames = 2400;  // 50 ms
 // The worst rate of such brief gaps of the program's own measured on this
-// kind of machine (one a minute, in 60 s runs; 1 in 5 to 10 minutes in
-// 600 s runs), and how often a run of correct code may fail by chance.
-inline constexpr double kBriefGapsPerSecond = 1.0 / 60.0;
+// kind of machine through libpulse (one a minute, in 60 s runs; none to 1
+// in 5 minutes in longer runs), and how often a run of correct code may
+// fail by chance. SDL's PipeWire driver, a node of its own in the graph,
+// has more (2.5 a minute measured); its runs say so.
+inline constexpr double kBriefGapsPerMinute = 1.0;
 inline constexpr double kChanceFailures = 1.0 / 200.0;
 
 // How many brief gaps of its own a run judged for `seconds` may have: the
-// fewest that correct code, at kBriefGapsPerSecond, exceeds in no more
-// than kChanceFailures of its runs (a Poisson tail). 2 for the suite's 20 s.
-std::size_t BriefGapsAllowed(double seconds);
+// fewest that correct code, at `perMinute`, exceeds in no more than
+// kChanceFailures of its runs (a Poisson tail). 2 for the suite's 20 s at
+// one a minute, 4 at three.
+std::size_t BriefGapsAllowed(double seconds, double perMinute = kBriefGapsPerMinute);
 
 struct Verdict {
   std::vector<Gap> gaps;            // frames counted from the recording's start
@@ -99,7 +102,7 @@ struct RunVerdict {
   bool partsFaultless = true;  // no fault of length, levels or reference
   bool Passed() const { return partsFaultless && longGaps == 0 && briefGaps <= briefGapsAllowed; }
 };
-RunVerdict JudgeRun(std::span<const Verdict> parts);
+RunVerdict JudgeRun(std::span<const Verdict> parts, double briefGapsPerMinute = kBriefGapsPerMinute);
 
 // `samples` recorded for `expectedSeconds`, with the program's master volume
 // at its start-up value.

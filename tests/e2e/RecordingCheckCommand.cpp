@@ -4,7 +4,7 @@
 //   recording_check tones RECORDING.raw [present=F,F,...] [absent=F,F,...] [level=A] [startup=V] [silent]
 //       the tones asked for (ToneJudgement.h); without words, the eight
 //       start-up tones. Prints what the best stretch showed.
-//   recording_check gaps [--reference] PART RECORDING.raw SECONDS [PART RECORDING.raw SECONDS ...]
+//   recording_check gaps [--reference] [--brief-gaps-per-minute=R] PART RECORDING.raw SECONDS [...]
 //       a measurement in parts, each the start-up tones recorded for
 //       SECONDS, judged for gaps and for faults of length or levels
 //       (RecordingCheck.h): per part, one line per gap and fault, then the
@@ -12,7 +12,8 @@
 //       whole, which allows a few brief gaps of the program's own and no
 //       long one. With --reference the recordings were made with the
 //       reference playing beside the program (ReferenceTone.h): gaps the
-//       reference shared are the server's and do not count.
+//       reference shared are the server's and do not count. R is the rate of
+//       brief gaps correct code has on the route measured (1 unless given).
 //   recording_check write-reference FILE.raw SECONDS
 //       writes SECONDS of the reference, in the same format, for a player.
 //
@@ -84,13 +85,13 @@ gaps::Verdict JudgePart(const std::string& part, const char* path, double second
 }
 
 // `parts`: PART RECORDING.raw SECONDS, again and again.
-int JudgeGaps(const std::vector<std::string>& parts, bool withReference) {
+int JudgeGaps(const std::vector<std::string>& parts, bool withReference, double briefGapsPerMinute) {
   std::vector<gaps::Verdict> verdicts;
   for (std::size_t i = 0; i + 2 < parts.size(); i += 3) {
     verdicts.push_back(JudgePart(parts[i], parts[i + 1].c_str(), std::strtod(parts[i + 2].c_str(), nullptr),
                                  withReference));
   }
-  const gaps::RunVerdict run = gaps::JudgeRun(verdicts);
+  const gaps::RunVerdict run = gaps::JudgeRun(verdicts, briefGapsPerMinute);
   std::printf("the program's own gaps: %zu brief (%zu allowed), %zu long (none allowed)\n", run.briefGaps,
               run.briefGapsAllowed, run.longGaps);
   return run.Passed() ? 0 : 1;
@@ -105,7 +106,7 @@ int JudgeTones(const char* path, const std::vector<std::string>& words) {
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s tones RECORDING.raw [present=F,...] [absent=F,...] [level=A] [startup=V] [silent]\n"
-               "       %s gaps [--reference] PART RECORDING.raw SECONDS [PART RECORDING.raw SECONDS ...]\n"
+               "       %s gaps [--reference] [--brief-gaps-per-minute=R] PART RECORDING.raw SECONDS [...]\n"
                "       %s write-reference FILE.raw SECONDS\n",
                program, program, program);
   return 2;
@@ -118,9 +119,23 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "tones") return JudgeTones(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   if (mode == "gaps") {
-    const bool withReference = std::strcmp(argv[2], "--reference") == 0;
-    const std::vector<std::string> parts(argv + (withReference ? 3 : 2), argv + argc);
-    if (!parts.empty() && parts.size() % 3 == 0) return JudgeGaps(parts, withReference);
+    std::vector<std::string> parts(argv + 2, argv + argc);
+    bool withReference = false;
+    double briefGapsPerMinute = gaps::kBriefGapsPerMinute;
+    const std::string rateOption = "--brief-gaps-per-minute=";
+    while (!parts.empty() && parts.front().rfind("--", 0) == 0) {
+      if (parts.front() == "--reference") {
+        withReference = true;
+      } else if (parts.front().rfind(rateOption, 0) == 0) {
+        briefGapsPerMinute = std::strtod(parts.front().c_str() + rateOption.size(), nullptr);
+      } else {
+        return Usage(argv[0]);
+      }
+      parts.erase(parts.begin());
+    }
+    if (!parts.empty() && parts.size() % 3 == 0 && briefGapsPerMinute >= 0.0) {
+      return JudgeGaps(parts, withReference, briefGapsPerMinute);
+    }
   }
   if (mode == "write-reference" && argc == 4) return WriteReference(argv[2], std::strtod(argv[3], nullptr));
   return Usage(argv[0]);

@@ -20,6 +20,10 @@
 # while the idle part records (see keep_processors_awake); by default they
 # idle as they would.
 #
+# BRIEF_GAPS_PER_MINUTE is the rate of brief gaps of its own that correct
+# code has on the route measured, from which the run's allowance follows
+# (1 unless given: the libpulse routes' worst).
+#
 # usage: gaps.sh PATH/TO/sinefold PATH/TO/recording_check IDLE BACKGROUND BUSY
 set -uo pipefail
 SINEFOLD=$1
@@ -136,6 +140,6 @@ stop_reference
 program_ended && fail "the program is no longer running at the end of the measurement"
 has_stream || fail "the program's stream is no longer on the sink at the end of the measurement"
 pactl list sink-inputs | grep -E 'Latency' | sed 's/^\s*/latency: /'
-"$RECORDING_CHECK" gaps --reference "${PARTS[@]}" ||
+"$RECORDING_CHECK" gaps --reference --brief-gaps-per-minute="${BRIEF_GAPS_PER_MINUTE:-1}" "${PARTS[@]}" ||
   fail "the program stalled or had more brief gaps than chance gives, or a recording was off its length, the tones' levels or the reference (see above)"
 echo "PASS: no stall, no more brief gaps than chance gives, the length asked and the start-up levels in ${IDLE} s idle, ${BACKGROUND} s beside a busy core and ${BUSY} s with every core busy"
