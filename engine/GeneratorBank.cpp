@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <atomic>
 #include <cmath>
 
 #include "ToneFormula.h"
@@ -26,7 +27,42 @@ void StoreLittleEndian(unsigned char* out, int32_t value) {
   out[1] = static_cast<unsigned char>(bits >> 8);
 }
 
+// The phases SetPhasesTogether set for GeneratorBank, and how far the fill
+// routines have taken them up. The window thread writes `phases` and then
+// `published` (release); the rest is the audio thread's (atomics only so
+// that a replacement output's thread, which may take over, reads what the
+// last one wrote).
+struct PhasesSetTogether {
+  std::array<std::atomic<double>, kGeneratorCount> phases{};
+  std::atomic<uint64_t> published{0};
+  std::atomic<std::size_t> lastCalled{kGeneratorCount};  // none yet: the first call begins a pass
+  std::atomic<uint64_t> passSet{0};                       // the set the current pass takes up
+  std::array<std::atomic<uint64_t>, kGeneratorCount> takenUp{};
+};
+
+PhasesSetTogether phasesSetTogether;
+
 }  // namespace
+
+void SetPhasesTogether(GeneratorArray& bank, const std::array<double, kGeneratorCount>& phases) {
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) bank[k].Phase.store(phases[k], kBankOrder);
+  if (&bank != &GeneratorBank) return;
+  PhasesSetTogether& set = phasesSetTogether;
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) set.phases[k].store(phases[k], std::memory_order_relaxed);
+  set.published.store(set.published.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void TakeUpPhasesSetTogether(std::size_t index) noexcept {
+  PhasesSetTogether& set = phasesSetTogether;
+  if (index <= set.lastCalled.load(std::memory_order_relaxed)) {
+    set.passSet.store(set.published.load(std::memory_order_acquire), std::memory_order_relaxed);
+  }
+  set.lastCalled.store(index, std::memory_order_relaxed);
+  const uint64_t pass = set.passSet.load(std::memory_order_relaxed);
+  if (set.takenUp[index].load(std::memory_order_relaxed) == pass) return;
+  set.takenUp[index].store(pass, std::memory_order_relaxed);
+  GeneratorBank[index].Phase.store(set.phases[index].load(std::memory_order_relaxed), kBankOrder);
+}
 
 std::optional<double> StorableFrequency(long double value) {
   if (std::fabs(value) >= kDoubleOverflowThreshold) return std::nullopt;

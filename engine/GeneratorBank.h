@@ -7,7 +7,9 @@
 // writes its Phase back. Every access is one relaxed atomic load or store of a
 // whole double: no lock, no ordering between fields, last store wins. The
 // phase step is a load and a store, never a read-modify-write, so a reset that
-// lands between the two is overwritten; that is accepted.
+// lands between the two is overwritten; that is accepted. The preview's
+// eight phases are set together (SetPhasesTogether), so that the eight
+// generators stay in step.
 #pragma once
 
 #include <array>
@@ -52,6 +54,27 @@ inline constexpr const char* kFrequencyOverflowMessage = "Floating point overflo
 // freed memory.
 extern GeneratorArray GeneratorBank;
 
+// Sets all eight phases of `bank` at once, as the preview leaves them. Each
+// is stored at once, and for the program's own bank (GeneratorBank) the
+// fill routines take the eight up again together, at the start of the
+// audio library's next pass over the streams. A pass calls the routines one
+// after another, so a store that fell inside one found some routines
+// already past it (they rendered their block from the old phases) and the
+// rest not yet: the generators came out of step by up to a block, which
+// changes the mix wherever it clips (measured: 240 frames between
+// generators 1-4 and 6-8 after the start-up's preview, in about one start
+// in 60). Taken up at a pass's start, the phases are in step again from
+// that pass on. Window thread.
+void SetPhasesTogether(GeneratorArray& bank, const std::array<double, kGeneratorCount>& phases);
+
+// Audio thread, at the start of generator `index`'s fill routine (0 to 7):
+// takes up the phases SetPhasesTogether set since the pass began. A pass
+// begins where a routine is called that is not after the last one called in
+// generator order: the library calls the playing streams' routines in the
+// order their streams were created, which is the generators' order.
+// Real-time safe: a few atomic loads and stores.
+void TakeUpPhasesSetTogether(std::size_t index) noexcept;
+
 // Fills `length` bytes of `buffer` with interleaved 16-bit little-endian
 // values of `generator` (an odd last byte stays as it is) and returns
 // `length`. Every value is TruncateToSample(ToneValue(...)) of ToneFormula.h,
@@ -68,6 +91,7 @@ uint32_t FillGeneratorStream(GeneratorState& generator, void* buffer, uint32_t l
 template <int K>
 uint32_t GeneratorStreamProc(uint32_t /*handle*/, void* buffer, uint32_t length, void* /*user*/) {
   static_assert(K >= 1 && K <= kGeneratorCount, "generators are numbered 1 to 8");
+  TakeUpPhasesSetTogether(K - 1);
   return FillGeneratorStream(GeneratorBank[K - 1], buffer, length);
 }
 

@@ -67,5 +67,7 @@ void PreviewCache::Extend(int32_t n) {
 
 void PreviewCache::StorePhasesAfter(GeneratorArray& bank, int32_t n) const {
   const std::size_t step = n > 0 ? static_cast<std::size_t>(n) : 0;
-  for (std::size_t k = 0; k < kGeneratorCount; ++k) bank[k].Phase.store(FPhases[k][step], kBankOrder);
+  std::array<double, kGeneratorCount> phases;
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) phases[k] = FPhases[k][step];
+  SetPhasesTogether(bank, phases);
 }

@@ -1,8 +1,10 @@
-// The stream fill routine: exact values, buffer edges, phase bookkeeping,
-// and a phase stored by another thread during a fill.
+// The stream fill routine: exact values, buffer edges, phase bookkeeping, a
+// phase stored by another thread during a fill, and the preview's phases
+// taken up by all eight routines together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -132,6 +134,35 @@ TEST(GeneratorFill, APhaseStoredDuringAFillTakesEffectAtTheNextValue) {
     return;
   }
   FAIL() << "no fill of " << kTries << " took up the phase stored during it";
+}
+
+// The preview sets all eight phases while the audio library may be halfway
+// through a pass over the eight streams: here after generators 1 to 4 and
+// before 5 to 8. The generators all play one frequency, so in step they
+// hold one phase; from the next pass on they must.
+TEST(PhasesSetTogether, AStoreInsideAPassLeavesTheGeneratorsInStepFromTheNextPass) {
+  constexpr uint32_t kBytes = 2 * 2 * 240;  // one pass: 240 stereo frames a stream
+  std::vector<unsigned char> buffer(kBytes);
+  for (GeneratorState& generator : GeneratorBank) Set(generator, 0.0, 440.0, 1000.0);
+  const auto renderGenerators = [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k <= last; ++k) GeneratorStreamProcs[k - 1](0, buffer.data(), kBytes, nullptr);
+  };
+  renderGenerators(1, 8);
+  renderGenerators(1, 4);
+  std::array<double, kGeneratorCount> quarter;
+  quarter.fill(0.25);
+  SetPhasesTogether(GeneratorBank, quarter);
+  renderGenerators(5, 8);
+  renderGenerators(1, 8);
+  for (std::size_t k = 1; k < kGeneratorCount; ++k) {
+    EXPECT_EQ(GeneratorBank[k].Phase.load(kBankOrder), GeneratorBank[0].Phase.load(kBankOrder))
+        << "generator " << k + 1 << " out of step with generator 1";
+  }
+  // A bank other than the program's is set and nothing more.
+  GeneratorArray other;
+  SetPhasesTogether(other, quarter);
+  for (const GeneratorState& generator : other) EXPECT_EQ(generator.Phase.load(kBankOrder), 0.25);
+  for (GeneratorState& generator : GeneratorBank) Set(generator, 0.0, 0.0, 0.0);
 }
 
 TEST(GeneratorFill, SilentLevelStillAdvancesThePhase) {
