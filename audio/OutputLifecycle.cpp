@@ -83,7 +83,7 @@ void OutputLifecycle::btnCreateStreamClick(const void* /*Sender*/) {
 void OutputLifecycle::btnStartStreamClick(const void* /*Sender*/) {
   for (int k = 1; k <= kGeneratorCount; ++k) {
     GeneratorState& generator = GeneratorBank[k - 1];
-    generator.Phase.store(0.0, kBankOrder);
+    ResetPhase(GeneratorBank, static_cast<std::size_t>(k - 1));
     LoadFrequency(generator, GeneratorFrequency(k));
     generator.Amplitude.store(GeneratorLevel(k), kBankOrder);
     if (!BASS_ChannelPlay(SineStreams[k - 1], FALSE)) {

@@ -38,6 +38,8 @@ struct PhasesSetTogether {
   std::atomic<std::size_t> lastCalled{kGeneratorCount};  // none yet: the first call begins a pass
   std::atomic<uint64_t> passSet{0};                       // the set the current pass takes up
   std::array<std::atomic<uint64_t>, kGeneratorCount> takenUp{};
+  // The window thread's: the last set ResetPhase cancelled, per generator.
+  std::array<std::atomic<uint64_t>, kGeneratorCount> cancelled{};
 };
 
 PhasesSetTogether phasesSetTogether;
@@ -52,6 +54,16 @@ void SetPhasesTogether(GeneratorArray& bank, const std::array<double, kGenerator
   set.published.store(set.published.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
+void ResetPhase(GeneratorArray& bank, std::size_t index) {
+  if (&bank == &GeneratorBank) {
+    // Before the store: a routine that takes the set up after this sees it
+    // cancelled, and one that took it up before is overwritten by the store.
+    PhasesSetTogether& set = phasesSetTogether;
+    set.cancelled[index].store(set.published.load(std::memory_order_relaxed), std::memory_order_release);
+  }
+  bank[index].Phase.store(+0.0, kBankOrder);
+}
+
 void TakeUpPhasesSetTogether(std::size_t index) noexcept {
   PhasesSetTogether& set = phasesSetTogether;
   if (index <= set.lastCalled.load(std::memory_order_relaxed)) {
@@ -61,6 +73,7 @@ void TakeUpPhasesSetTogether(std::size_t index) noexcept {
   const uint64_t pass = set.passSet.load(std::memory_order_relaxed);
   if (set.takenUp[index].load(std::memory_order_relaxed) == pass) return;
   set.takenUp[index].store(pass, std::memory_order_relaxed);
+  if (set.cancelled[index].load(std::memory_order_acquire) == pass) return;
   GeneratorBank[index].Phase.store(set.phases[index].load(std::memory_order_relaxed), kBankOrder);
 }
 

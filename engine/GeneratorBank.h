@@ -67,8 +67,17 @@ extern GeneratorArray GeneratorBank;
 // that pass on. Window thread.
 void SetPhasesTogether(GeneratorArray& bank, const std::array<double, kGeneratorCount>& phases);
 
+// Stores phase 0 for generator `index` (0 to 7) of `bank`, as the program
+// does when a generator starts or its frequency changes. Phases set
+// together before, and not yet taken up, are no longer taken up for it: a
+// set left from before a restart (computed for other frequencies, some of
+// them 0) must not overwrite the phases the restart starts from. Window
+// thread.
+void ResetPhase(GeneratorArray& bank, std::size_t index);
+
 // Audio thread, at the start of generator `index`'s fill routine (0 to 7):
-// takes up the phases SetPhasesTogether set since the pass began. A pass
+// takes up the phases SetPhasesTogether set since the pass began, unless
+// ResetPhase came after them. A pass
 // begins where a routine is called that is not after the last one called in
 // generator order: the library calls the playing streams' routines in the
 // order their streams were created, which is the generators' order.

@@ -314,7 +314,7 @@ void TForm1::SetTabOrder() {
 // --- Start-up and close -----------------------------------------------------
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-  for (GeneratorState& generator : GeneratorBank) generator.Phase.store(0.0, kBankOrder);
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) ResetPhase(GeneratorBank, k);
   LoadAudioLibrary();
   btnGetDevicesListClick();
   RefreshPreview();
@@ -348,10 +348,10 @@ void TForm1::FocusFirstControl() {
 // --- Generator controls -----------------------------------------------------
 
 void TForm1::FrequencyChanged(int generator) {
-  const TGeneratorControls& controls = Generators[static_cast<std::size_t>(generator - 1)];
-  GeneratorState& state = GeneratorBank[static_cast<std::size_t>(generator - 1)];
-  state.Frequency.store(StoredFrequencyOrOverflowError(controls.seFreq->FloatValue()), kBankOrder);
-  state.Phase.store(+0.0, kBankOrder);
+  const auto index = static_cast<std::size_t>(generator - 1);
+  const TGeneratorControls& controls = Generators[index];
+  GeneratorBank[index].Frequency.store(StoredFrequencyOrOverflowError(controls.seFreq->FloatValue()), kBankOrder);
+  ResetPhase(GeneratorBank, index);
   RefreshPreview();
 }
 

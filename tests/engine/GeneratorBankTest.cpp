@@ -139,7 +139,8 @@ TEST(GeneratorFill, APhaseStoredDuringAFillTakesEffectAtTheNextValue) {
 // The preview sets all eight phases while the audio library may be halfway
 // through a pass over the eight streams: here after generators 1 to 4 and
 // before 5 to 8. The generators all play one frequency, so in step they
-// hold one phase; from the next pass on they must.
+// hold one phase; from the next pass on they must. And a reset after the
+// set wins over it.
 TEST(PhasesSetTogether, AStoreInsideAPassLeavesTheGeneratorsInStepFromTheNextPass) {
   constexpr uint32_t kBytes = 2 * 2 * 240;  // one pass: 240 stereo frames a stream
   std::vector<unsigned char> buffer(kBytes);
@@ -157,6 +158,19 @@ TEST(PhasesSetTogether, AStoreInsideAPassLeavesTheGeneratorsInStepFromTheNextPas
   for (std::size_t k = 1; k < kGeneratorCount; ++k) {
     EXPECT_EQ(GeneratorBank[k].Phase.load(kBankOrder), GeneratorBank[0].Phase.load(kBankOrder))
         << "generator " << k + 1 << " out of step with generator 1";
+  }
+  // Phases set while nothing plays (the start-up's preview before any output
+  // opened, computed while only generator 1 had its frequency) and then
+  // reset one by one as the streams start are not taken up at the first
+  // pass: the generators start in step from the resets.
+  std::array<double, kGeneratorCount> leftBefore{};
+  leftBefore[0] = 0.25;
+  SetPhasesTogether(GeneratorBank, leftBefore);
+  for (std::size_t k = 0; k < kGeneratorCount; ++k) ResetPhase(GeneratorBank, k);
+  renderGenerators(1, 8);
+  for (std::size_t k = 1; k < kGeneratorCount; ++k) {
+    EXPECT_EQ(GeneratorBank[k].Phase.load(kBankOrder), GeneratorBank[0].Phase.load(kBankOrder))
+        << "generator " << k + 1 << " out of step with generator 1 after the resets";
   }
   // A bank other than the program's is set and nothing more.
   GeneratorArray other;
