@@ -3,7 +3,8 @@
 // out the test's requests). SDL's device calls are interposed for the whole
 // process: a device of SDL's opens as a card that plays for ever and never
 // reports a loss, as ALSA's hardware device would where ALSA's default is
-// the card itself. A server's output must never end up there.
+// the card itself, while a test here runs. A server's output must never end
+// up there.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -21,6 +22,8 @@ namespace {
 // A device number SDL never gives out.
 constexpr SDL_AudioDeviceID kCard = 1000;
 std::atomic<int> sdlOpens{0};
+// While a test here runs; the other tests of the program meet SDL as it is.
+std::atomic<bool> sdlDevicesAreCards{false};
 
 template <class Function>
 Function Next(const char* name) {
@@ -30,7 +33,10 @@ Function Next(const char* name) {
 }  // namespace
 
 extern "C" {
-SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wanted, SDL_AudioSpec* granted, int) {
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int capture, const SDL_AudioSpec* wanted,
+                                      SDL_AudioSpec* granted, int changes) {
+  static const auto next = Next<decltype(&SDL_OpenAudioDevice)>("SDL_OpenAudioDevice");
+  if (!sdlDevicesAreCards) return next(device, capture, wanted, granted, changes);
   ++sdlOpens;
   *granted = *wanted;
   return kCard;
@@ -83,7 +89,14 @@ auto Returns(Call call, decltype(call())& result) -> bool {
   return true;
 }
 
-class ServerLoss : public LibraryTest {};
+class ServerLoss : public LibraryTest {
+ protected:
+  void SetUp() override { sdlDevicesAreCards = true; }
+  void TearDown() override {
+    LibraryTest::TearDown();
+    sdlDevicesAreCards = false;
+  }
+};
 
 // The server goes away while it plays: the watch keeps asking the server
 // (the stand-in at its socket counts the asks) and opens nothing else, and
