@@ -7,23 +7,15 @@
 namespace bass {
 
 Route ChooseRoute(ServerLink& server, const AnswerLimit& limit, std::unique_ptr<PulseConnection>& connection) {
-  if (PulseWanted()) {
-    switch (server.Connect(limit, connection)) {
-      case ServerReply::Answered:
-        return Route::Server;
-      case ServerReply::Silent:
-        return Route::AwaitServer;
-      case ServerReply::Absent:
-        return Route::Sdl;
-    }
-  }
-  if (!SdlDriverMayReachServer()) return Route::Sdl;
+  const bool throughLibpulse = PulseWanted();
+  if (!throughLibpulse && !SdlDriverMayReachServer()) return Route::Sdl;
   // SDL's own drivers would wait on a silent server for as long as libpulse
-  // lets them; only the answer matters here, not the connection.
+  // lets them, so the server is asked on their behalf too; only its answer
+  // matters then, not the connection.
   std::unique_ptr<PulseConnection> asked;
-  switch (server.Connect(limit, asked)) {
+  switch (server.Connect(limit, throughLibpulse ? connection : asked)) {
     case ServerReply::Answered:
-      return Route::SdlToServer;
+      return throughLibpulse ? Route::Server : Route::SdlToServer;
     case ServerReply::Silent:
       return Route::AwaitServer;
     case ServerReply::Absent:

@@ -6,7 +6,6 @@
 // the card itself, while a test here runs. A server's output must never end
 // up there.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <future>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "BassTestSupport.h"
+#include "Interposition.h"
 #include "ServerListing.h"
 #include "ServerRequests.h"
 
@@ -25,10 +25,7 @@ std::atomic<int> sdlOpens{0};
 // While a test here runs; the other tests of the program meet SDL as it is.
 std::atomic<bool> sdlDevicesAreCards{false};
 
-template <class Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
+using interposition::Next;
 
 }  // namespace
 
