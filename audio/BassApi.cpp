@@ -126,7 +126,11 @@ std::unique_ptr<bass::Output> OpenSystemDevice(Library& lib, const SystemOpen& o
   route = bass::ChooseRoute(lib.server, open.limit, connection);
   switch (route) {
     case bass::Route::Server:
-      return bass::PulseOutput::Open(std::move(connection), sink, open.freq, lib.mixer, open.limit, open.openStopped);
+      if (isDefault || sink != nullptr) {
+        return bass::PulseOutput::Open(std::move(connection), sink, open.freq, lib.mixer, open.limit,
+                                       open.openStopped);
+      }
+      break;  // a device of SDL's, from a list read while no server answered
     case bass::Route::AwaitServer:
       if (!isDefault || open.serverOnly) return nullptr;
       return std::make_unique<bass::WaitingOutput>();
