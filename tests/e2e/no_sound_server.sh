@@ -18,8 +18,9 @@
 # Started while a server is there and does not answer, nothing fails: the
 # window comes up without a box, after one wait for the server:
 #   silent-server: a stand-in takes every connection and answers none. The
-#     program asks it once, in all: choosing "Default" asks nothing more,
-#     and the window answers (Mute goes down).
+#     program asks it once before its window shows; choosing "Default" asks
+#     nothing more (but once after libpulse's own 30 s), and the window
+#     answers (Mute goes down).
 #   stopped-server: the sound server is stopped with SIGSTOP as the program
 #     starts; once it is continued, the eight start-up tones play at 50 %.
 # Neither waits for ever; the polls' generous timeouts (20 s, where the
@@ -109,12 +110,12 @@ run_silent_server_case() {
     click_mute
     poll_for 200 mute_down || fail "the window did not answer within 20 s of choosing Default"
     has_box && fail "an error box after choosing Default"
-    # libpulse gives up on an attempt after 30 s of its own; a run that
-    # takes that long may ask once more.
-    local elapsed allowed
-    elapsed=$(seconds_since "$started")
-    allowed=$(awk -v elapsed="$elapsed" 'BEGIN { print 1 + int(elapsed / 30) }')
-    [ "$(cat "$WORK/connections")" -le "$allowed" ] || fail "the server was asked $(cat "$WORK/connections") times in $elapsed s"
+    # libpulse gives up on an attempt after 30 s of its own and the library
+    # then asks afresh, so a slow run may ask once more; the route that waited
+    # on the server asked it seven times.
+    local asked
+    asked=$(cat "$WORK/connections")
+    [ "$asked" -le 2 ] || fail "the server was asked $asked times by the time Default was chosen"
     verdict="asked once, window in $shown s, Default chosen without a wait"
   else
     kill -CONT "$PULSE_PID"

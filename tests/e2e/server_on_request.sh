@@ -27,7 +27,7 @@ source "$HERE/../support/sound_server.sh"
 TEST_PID=
 STAND_IN_PID=
 stop_stand_in() {
-  [ -n "$STAND_IN_PID" ] && kill "$STAND_IN_PID" 2>/dev/null && wait "$STAND_IN_PID" 2>/dev/null
+  stop_process "$STAND_IN_PID"
   STAND_IN_PID=
 }
 cleanup() {

@@ -30,7 +30,7 @@ source "$HERE/../support/program_run.sh"
 
 WESTON_PID=
 stop_compositor() {
-  [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null && wait "$WESTON_PID" 2>/dev/null
+  stop_process "$WESTON_PID"
   WESTON_PID=
 }
 # The program goes first, then the compositor, then what program_run.sh stops.

@@ -98,6 +98,12 @@ point_at_absent_sound_server() {
   unset PIPEWIRE_REMOTE
 }
 
+# Stops the process whose PID is $1, if any, and waits for it.
+stop_process() {
+  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+
 # Waits up to $1 tenths of a second for the command that follows to succeed.
 poll_for() {
   local tenths=$1
