@@ -1,9 +1,13 @@
 // Outputs and sink lists through libpulse's asynchronous interface.
 #include "PulseOutput.h"
 
+#include <pulse/rtclock.h>
+
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace bass {
@@ -14,10 +18,14 @@ constexpr uint32_t kFrameBytes = kOutputChannels * uint32_t{sizeof(int16_t)};
 
 }  // namespace
 
-uint32_t ServerTargetMsec(const char* serverName) {
-  // pipewire-pulse names itself "PulseAudio (on PipeWire x.y.z)".
-  return serverName != nullptr && std::strstr(serverName, "PipeWire") != nullptr ? kPipeWireTargetMsec
-                                                                                  : kServerTargetMsec;
+std::optional<pa_usec_t> UserLatency() {
+  const char* value = std::getenv("PULSE_LATENCY_MSEC");
+  if (value == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long msec = std::strtoul(value, &end, 10);
+  // libpulse reads the value the same way, and ignores one it cannot read.
+  if (end == value || *end != '\0' || msec == 0 || msec > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return static_cast<pa_usec_t>(msec) * PA_USEC_PER_MSEC;
 }
 
 bool PulseWanted() {
@@ -28,12 +36,12 @@ bool PulseWanted() {
 ServerReply ListPulseSinks(PulseConnection& connection, const AnswerLimit& limit, std::vector<PulseSink>& sinks) {
   if (connection.Reply() != ServerReply::Answered) return connection.Reply();
   struct Listing {
-    pa_threaded_mainloop* loop;
+    PulseLoop* loop;
     std::vector<PulseSink> sinks;
     bool done = false;
     bool failed = false;
     bool outOfMemory = false;
-  } listing{connection.Loop(), {}};
+  } listing{&connection.Loop(), {}};
   const PulseConnection::StopWakes wakes(connection, limit.stop);
   const LockedLoop locked(connection);
   pa_operation* operation = pa_context_get_sink_info_list(
@@ -52,7 +60,7 @@ ServerReply ListPulseSinks(PulseConnection& connection, const AnswerLimit& limit
             listed.failed = listed.outOfMemory = true;
           }
         }
-        pa_threaded_mainloop_signal(listed.loop, 0);
+        listed.loop->Signal();
       },
       &listing);
   const bool answered = connection.Await(limit, operation, [&listing] { return listing.done; });
@@ -71,53 +79,39 @@ std::unique_ptr<PulseOutput> PulseOutput::Open(std::unique_ptr<PulseConnection> 
   return output;
 }
 
-std::string PulseOutput::ServerName(const AnswerLimit& limit) {
-  struct Asked {
-    pa_threaded_mainloop* loop;
-    std::string name;
-    bool done = false;
-  } asked{connection_->Loop(), {}};
-  pa_operation* operation = pa_context_get_server_info(
-      connection_->Context(),
-      [](pa_context*, const pa_server_info* info, void* data) {
-        auto& self = *static_cast<Asked*>(data);
-        // Nothing may be thrown through libpulse's C frames; a name that
-        // does not fit in memory is left empty, and the default target
-        // taken.
-        try {
-          if (info != nullptr && info->server_name != nullptr) self.name = info->server_name;
-        } catch (const std::bad_alloc&) {
-        }
-        self.done = true;
-        pa_threaded_mainloop_signal(self.loop, 0);
-      },
-      &asked);
-  connection_->Await(limit, operation, [&asked] { return asked.done; });
-  return asked.name;
-}
-
 bool PulseOutput::ConnectStream(const char* sinkName, uint32_t rate, const AnswerLimit& limit) {
   if (connection_->Reply() != ServerReply::Answered) return false;
-  const pa_sample_spec format{PA_SAMPLE_S16NE, rate, static_cast<uint8_t>(kOutputChannels)};
+  format_ = {PA_SAMPLE_S16NE, rate, static_cast<uint8_t>(kOutputChannels)};
+  const pa_sample_spec& format = format_;
   pa_channel_map stereo;
   pa_channel_map_init_stereo(&stereo);
   const PulseConnection::StopWakes wakes(*connection_, limit.stop);
   const LockedLoop locked(*connection_);
-  const uint32_t targetMsec = ServerTargetMsec(ServerName(limit).c_str());
   stream_ = pa_stream_new(connection_->Context(), EnvironmentOr("SDL_AUDIO_DEVICE_STREAM_NAME", "Playback"),
                           &format, &stereo);
   if (stream_ == nullptr) return false;
   pa_stream_set_state_callback(stream_, StreamStateChanged, this);
-  pa_stream_set_write_callback(stream_, Write, this);
-  // The target is the server's queue for the stream; the server chooses how
-  // much of it to ask for at a time and how much to hold before it starts.
+  pa_stream_set_underflow_callback(stream_, Underflowed, this);
+  // The server derives the sink's latency from the target and the requests
+  // (kSinkLatency). It starts playing at once, without waiting for a
+  // prebuffer, and never stops for one: the stream's place then moves on
+  // with the sink's clock whatever the output sends, which is what the
+  // output's writes follow. A latency the user gives libpulse
+  // (PULSE_LATENCY_MSEC) replaces these, and is what the output keeps up.
   constexpr uint32_t kServerChooses = static_cast<uint32_t>(-1);
+  const auto bytes = [&format](pa_usec_t usec) { return static_cast<uint32_t>(pa_usec_to_bytes(usec, &format)); };
   pa_buffer_attr attributes{};
   attributes.maxlength = kServerChooses;
-  attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetMsec * PA_USEC_PER_MSEC, &format));
-  attributes.prebuf = kServerChooses;
-  attributes.minreq = kServerChooses;
+  attributes.tlength = bytes(2 * kRequestSize + 2 * kSinkLatency);
+  attributes.prebuf = 0;
+  attributes.minreq = bytes(kRequestSize);
   attributes.fragsize = kServerChooses;
+  latencyTarget_ = pa_usec_to_bytes(UserLatency().value_or(kLatencyTarget), &format);
+  latencyTarget_ -= latencyTarget_ % kFrameBytes;
+  // The block the mix is rendered into: a whole target at once, up to a
+  // second (a longer target the user gave is written in several).
+  block_.resize(std::clamp<size_t>(latencyTarget_, kFrameBytes, pa_usec_to_bytes(PA_USEC_PER_SEC, &format)) /
+                sizeof(int16_t));
   // A named sink is the device the caller chose: the stream ends with it
   // (the library then plays on the default), instead of being moved
   // elsewhere behind the caller's back. A stream on the default follows it.
@@ -127,14 +121,20 @@ bool PulseOutput::ConnectStream(const char* sinkName, uint32_t rate, const Answe
   const bool ready =
       connection_->WaitFor(limit, [this] { return pa_stream_get_state(stream_) == PA_STREAM_READY || DeviceLost(); });
   if (!ready || DeviceLost()) return false;
-  if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) requestFrames_ = granted->minreq / kFrameBytes;
+  paceFrames_ = bytes(std::chrono::microseconds(kPace).count()) / kFrameBytes;
+  connection_->Loop().Pace(this, kPace);
   return true;
 }
 
 PulseOutput::~PulseOutput() {
   if (stream_ == nullptr) return;
   const LockedLoop locked(*connection_);
-  pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  connection_->Loop().Pace(nullptr, {});
+  if (timing_ != nullptr) {
+    pa_operation_cancel(timing_);
+    pa_operation_unref(timing_);
+  }
+  pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
   pa_stream_set_state_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
@@ -150,34 +150,98 @@ void PulseOutput::Start() {
   stopped_ = false;
 }
 
-// libpulse's thread, with its loop locked: the server asks for `bytes`; all
-// of it is rendered and sent at once, so the queue is back at its target.
-void PulseOutput::Write(pa_stream* stream, size_t bytes, void* output) {
+// The loop's thread, locked, at each pace: the latency back to its target
+// by the server's timing, or while that is not at hand what the server
+// asked for.
+bool PulseOutput::TopUp(bool due) {
+  if (!ready_ || !due) return false;
+  bool sent = AskForTiming(underflowed_);
+  const pa_usec_t now = pa_rtclock_now();
+  if (toldAt_ == 0 || now - toldAt_ > kTimingInterval + kTimingGrace) {
+    // Without a recent place of the server's, only what it asked for.
+    const size_t asked = pa_stream_writable_size(stream_);
+    if (asked != static_cast<size_t>(-1)) sent = Send(std::min(asked, latencyTarget_), 0) || sent;
+    return sent;
+  }
+  const int64_t latency = written_ - PlayedBy(now);
+  // Well behind (the sink played past the last byte sent, silence in its
+  // place): the next bytes go where the sink reads now. A little behind is
+  // as likely the clock's error as the sink's: the server drops what came
+  // too late itself, and a skip of the output's own would be a gap.
+  const int64_t skipped = latency < -static_cast<int64_t>(paceFrames_ * kFrameBytes) ? sinkAhead_ - latency : 0;
+  const int64_t shortOf = static_cast<int64_t>(latencyTarget_) - std::max<int64_t>(latency, 0);
+  if (shortOf > 0) sent = Send(static_cast<size_t>(shortOf), skipped) || sent;
+  return sent;
+}
+
+bool PulseOutput::AwaitsAnswer() const { return !timingAnswered_; }
+
+int64_t PulseOutput::PlayedBy(pa_usec_t now) const {
+  const auto frames = static_cast<int64_t>((now - toldAt_) * format_.rate / PA_USEC_PER_SEC);
+  return playedWhenTold_ + frames * kFrameBytes;
+}
+
+bool PulseOutput::AskForTiming(bool now) {
+  if (!timingAnswered_) return false;
+  const pa_usec_t time = pa_rtclock_now();
+  if (!now && askedAt_ != 0 && time - askedAt_ < kTimingInterval) return false;
+  if (timing_ != nullptr) pa_operation_unref(timing_);
+  timing_ = pa_stream_update_timing_info(stream_, Told, this);
+  askedAt_ = time;
+  underflowed_ = false;
+  timingAnswered_ = timing_ == nullptr;
+  return timing_ != nullptr;
+}
+
+// The server told where the sink reads in the stream: from here on the sink
+// reads at its rate, which the system's clock follows closely enough until
+// the next answer.
+void PulseOutput::Told(pa_stream* stream, int success, void* output) {
   auto& self = *static_cast<PulseOutput*>(output);
+  self.timingAnswered_ = true;
+  const pa_timing_info* timing = success != 0 ? pa_stream_get_timing_info(stream) : nullptr;
+  if (timing == nullptr || timing->read_index_corrupt != 0) return;
+  const pa_usec_t now = pa_rtclock_now();
+  // The server read its place about half the round trip ago.
+  self.toldAt_ = now - std::min(now, timing->transport_usec);
+  // Where the sink plays, not where it reads: it reads a block ahead at a
+  // time, and that place moves in steps; the played one moves with the
+  // clock.
+  self.sinkAhead_ = static_cast<int64_t>(pa_usec_to_bytes(timing->sink_usec, &self.format_));
+  self.sinkAhead_ -= self.sinkAhead_ % kFrameBytes;
+  self.playedWhenTold_ = timing->read_index - self.sinkAhead_;
+}
+
+bool PulseOutput::Send(size_t bytes, int64_t skipped) {
+  bool sent = false;
   while (bytes >= kFrameBytes) {
-    void* block = nullptr;
-    size_t length = bytes;
-    if (pa_stream_begin_write(stream, &block, &length) < 0 || block == nullptr) return;
-    length -= length % kFrameBytes;
-    if (length == 0) {
-      pa_stream_cancel_write(stream);
-      return;
-    }
-    if (self.stopped_) {
-      std::memset(block, 0, length);
+    const size_t length = std::min(bytes - bytes % kFrameBytes, block_.size() * sizeof(int16_t));
+    if (stopped_) {
+      std::fill_n(block_.begin(), length / sizeof(int16_t), int16_t{0});
     } else {
-      self.mixer_.Render(static_cast<int16_t*>(block), static_cast<uint32_t>(length / kFrameBytes));
+      mixer_.Render(block_.data(), static_cast<uint32_t>(length / kFrameBytes));
     }
-    if (pa_stream_write(stream, block, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+    // libpulse copies the block: one call instead of two for a block of its
+    // own to render into.
+    if (pa_stream_write(stream_, block_.data(), length, nullptr, skipped, PA_SEEK_RELATIVE) < 0) return sent;
+    written_ += skipped + static_cast<int64_t>(length);
+    skipped = 0;
+    sent = true;
     bytes -= length;
   }
+  return sent;
 }
+
+// The server ran out of the stream: the output's account of where the sink
+// plays may be off, and the server is asked again at the next pace.
+void PulseOutput::Underflowed(pa_stream*, void* output) { static_cast<PulseOutput*>(output)->underflowed_ = true; }
 
 void PulseOutput::StreamStateChanged(pa_stream* stream, void* output) {
   auto& self = *static_cast<PulseOutput*>(output);
   const pa_stream_state_t state = pa_stream_get_state(stream);
+  self.ready_ = state == PA_STREAM_READY;
   if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self.lost_.store(true, std::memory_order_release);
-  pa_threaded_mainloop_signal(self.connection_->Loop(), 0);
+  self.connection_->Loop().Signal();
 }
 
 }  // namespace bass

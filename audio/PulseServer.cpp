@@ -57,9 +57,9 @@ std::unique_ptr<PulseConnection> PulseConnection::Begin() {
 }
 
 bool PulseConnection::Start() {
-  loop_ = pa_threaded_mainloop_new();
+  loop_ = PulseLoop::Create();
   if (loop_ == nullptr) return false;
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_),
+  context_ = pa_context_new(loop_->Api(),
                             EnvironmentOr("SDL_AUDIO_DEVICE_APP_NAME", program_invocation_short_name));
   if (context_ == nullptr) return false;
   pa_context_set_state_callback(context_, StateChanged, this);
@@ -69,7 +69,7 @@ bool PulseConnection::Start() {
   // have (with a real-time policy it lost sound where they lose none), at a
   // raised weight where the system grants one (docs/decisions.md, "Gaps").
   const NiceForNewThreads raised;
-  return pa_threaded_mainloop_start(loop_) >= 0;
+  return loop_->Start();
 }
 
 PulseConnection::~PulseConnection() {
@@ -80,7 +80,7 @@ PulseConnection::~PulseConnection() {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
   }
-  pa_threaded_mainloop_free(loop_);  // stops its thread first
+  loop_.reset();  // ends its thread first
 }
 
 void PulseConnection::StateChanged(pa_context* context, void* connection) {
@@ -105,7 +105,7 @@ void PulseConnection::StateChanged(pa_context* context, void* connection) {
     default:
       break;
   }
-  pa_threaded_mainloop_signal(self.loop_, 0);
+  self.loop_->Signal();
 }
 
 ServerReply PulseConnection::Reply() const {
@@ -131,7 +131,7 @@ PulseConnection::StopWakes::StopWakes(PulseConnection& connection, std::stop_tok
 void PulseConnection::StopWakes::Wake::operator()() const noexcept {
   if (connection->loop_ == nullptr) return;
   const LockedLoop locked(*connection);
-  pa_threaded_mainloop_signal(connection->loop_, 0);
+  connection->loop_->Signal();
 }
 
 PulseConnection::WaitDeadline::WaitDeadline(PulseConnection& owner, pa_usec_t at) : connection(owner) {
@@ -140,7 +140,7 @@ PulseConnection::WaitDeadline::WaitDeadline(PulseConnection& owner, pa_usec_t at
       [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* deadline) {
         auto& self = *static_cast<WaitDeadline*>(deadline);
         self.passed = true;
-        pa_threaded_mainloop_signal(self.connection.loop_, 0);
+        self.connection.loop_->Signal();
       },
       this);
   // Without a timer nothing would end the wait: such a wait ends at once.
@@ -148,7 +148,7 @@ PulseConnection::WaitDeadline::WaitDeadline(PulseConnection& owner, pa_usec_t at
 }
 
 PulseConnection::WaitDeadline::~WaitDeadline() {
-  if (timer != nullptr) pa_threaded_mainloop_get_api(connection.loop_)->time_free(timer);
+  if (timer != nullptr) connection.loop_->Api()->time_free(timer);
 }
 
 ServerReply ServerLink::Connect(const AnswerLimit& limit, std::unique_ptr<PulseConnection>& ready) {

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <stop_token>
 
+#include "PulseLoop.h"
+
 namespace bass {
 
 // The value of the environment's `variable`, or `fallback` where it is unset
@@ -47,8 +49,8 @@ enum class ServerReply {
              // waiting for it): nothing may wait on it without a bound
 };
 
-// libpulse's loop on a thread of its own, with normal scheduling, and one
-// connection to the server on it. Loop, Context, WaitFor and Await are used
+// libpulse's loop on a thread of its own (PulseLoop), with normal
+// scheduling, and one connection to the server on it. Loop, Context, WaitFor and Await are used
 // with the loop locked (LockedLoop); the rest without.
 class PulseConnection {
  public:
@@ -70,7 +72,7 @@ class PulseConnection {
   // and tells which.
   ServerReply AwaitReply(const AnswerLimit& limit);
 
-  pa_threaded_mainloop* Loop() const { return loop_; }
+  PulseLoop& Loop() const { return *loop_; }
   pa_context* Context() const { return context_; }
   // Waits until `done` holds, waking at each callback; false when the
   // connection fails or `limit` is reached first. A stop request wakes it
@@ -80,7 +82,7 @@ class PulseConnection {
     WaitDeadline deadline(*this, limit.deadline);
     while (!done()) {
       if (deadline.passed || Failed() || limit.stop.stop_requested()) return false;
-      pa_threaded_mainloop_wait(loop_);
+      loop_->Wait();
     }
     return true;
   }
@@ -127,7 +129,7 @@ class PulseConnection {
   bool Start();
   static void StateChanged(pa_context* context, void* connection);
 
-  pa_threaded_mainloop* loop_ = nullptr;
+  std::unique_ptr<PulseLoop> loop_;
   pa_context* context_ = nullptr;
   // Written by libpulse's thread as the state changes.
   std::atomic<bool> ready_{false};
@@ -136,18 +138,10 @@ class PulseConnection {
   std::atomic<bool> failed_{false};
 };
 
-// Holds libpulse's loop lock for a scope.
-class LockedLoop {
+// Holds the connection's loop lock for a scope.
+class LockedLoop : public LoopLock {
  public:
-  explicit LockedLoop(const PulseConnection& connection) : loop_(connection.Loop()) {
-    pa_threaded_mainloop_lock(loop_);
-  }
-  ~LockedLoop() { pa_threaded_mainloop_unlock(loop_); }
-  LockedLoop(const LockedLoop&) = delete;
-  LockedLoop& operator=(const LockedLoop&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
+  explicit LockedLoop(const PulseConnection& connection) : LoopLock(connection.Loop()) {}
 };
 
 // The library's way to the server. A server that is there and does not

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -108,18 +109,32 @@ TEST_F(PulseRoute, AStopEndsAWaitForASilentServer) {
   EXPECT_EQ(connecting.get(), bass::ServerReply::Silent);
 }
 
-// The target follows the server by the name it gives: pipewire-pulse grants
-// a shorter queue for the same target than PulseAudio.
-TEST(PulseTarget, AsksPipeWireForALongerTargetThanPulseAudio) {
+// A latency the user gives libpulse replaces the stream's attributes, and is
+// what the output keeps up; one libpulse cannot read changes nothing, as in
+// libpulse itself.
+TEST(UserLatency, IsTakenWhereLibpulseTakesIt) {
   const struct {
-    const char* name;
-    uint32_t targetMsec;
-  } cases[] = {{"PulseAudio (on PipeWire 0.3.65)", 32}, {"PulseAudio (on PipeWire 1.2.7)", 32},
-               {"pulseaudio", 20}, {"", 20}, {nullptr, 20}};
+    const char* value;
+    std::optional<pa_usec_t> latency;
+  } cases[] = {{nullptr, std::nullopt},
+               {"", std::nullopt},
+               {"40", 40 * PA_USEC_PER_MSEC},
+               {"1", PA_USEC_PER_MSEC},
+               {"0", std::nullopt},
+               {"40ms", std::nullopt},
+               {"-5", std::nullopt},
+               {"4294967295", pa_usec_t{4294967295} * PA_USEC_PER_MSEC},
+               {"4294967296", std::nullopt}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name == nullptr ? "no name" : c.name);
-    EXPECT_EQ(bass::ServerTargetMsec(c.name), c.targetMsec);
+    SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+    if (c.value == nullptr) {
+      ASSERT_EQ(unsetenv("PULSE_LATENCY_MSEC"), 0);
+    } else {
+      ASSERT_EQ(setenv("PULSE_LATENCY_MSEC", c.value, 1), 0);
+    }
+    EXPECT_EQ(bass::UserLatency(), c.latency);
   }
+  unsetenv("PULSE_LATENCY_MSEC");
 }
 
 // SDL's variable names the driver the user wants: SDL then takes every
