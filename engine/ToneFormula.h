@@ -75,7 +75,8 @@ inline double NextPhase(double phase, double frequency) {
 // NaN) is taken exactly again.
 class PhaseStepper {
  public:
-  double Next(double phase, double frequency) {
+  // Inlined into the fill loop: the call cost as much as the step.
+  [[gnu::always_inline]] double Next(double phase, double frequency) {
     const auto bits = std::bit_cast<uint64_t>(frequency);
     if (bits != FFrequencyBits) [[unlikely]]
       SetFrequency(frequency, bits);
@@ -96,7 +97,7 @@ class PhaseStepper {
     double nextHigh = std::numeric_limits<double>::quiet_NaN();
   };
 
-  void SetFrequency(double frequency, uint64_t bits) {
+  [[gnu::noinline]] void SetFrequency(double frequency, uint64_t bits) {
     FFrequencyBits = bits;
     const long double quotient = static_cast<long double>(frequency) / kStepDivisor;
     FQuotientHigh = static_cast<double>(quotient);
@@ -105,7 +106,7 @@ class PhaseStepper {
     FRun = Run{};
   }
 
-  double StepExactly(double phase) {
+  [[gnu::noinline]] double StepExactly(double phase) {
     const long double quotient = static_cast<long double>(FQuotientHigh) + static_cast<long double>(FQuotientLow);
     const long double sum = quotient + static_cast<long double>(phase);
     const double next = static_cast<double>(sum);
