@@ -9,7 +9,9 @@
 # sound server's or the recorder's, not the program's, and is listed apart
 # without counting.
 # Prints the gaps, the counts and the latency the sound server reports for
-# the program's stream; exits 0 when the program had no long gap of its own
+# the program's stream, sampled through the run; exits 0 when that latency
+# stayed within 25 ms (where the server reports it: pipewire-pulse reports
+# none), the program had no long gap of its own
 # (a stall) and no more brief ones than correct code has by chance in a
 # measurement as long (recording_check gaps: 2 in the suite's 20 s, at the
 # worst rate measured here), each recording had the length asked and the
@@ -51,6 +53,10 @@ SINK_CHANNEL_MAP=front-left,front-right,$REFERENCE_CHANNEL
 source "$HERE/../support/program_run.sh"
 LOAD_PIDS=()
 REFERENCE_PID=
+SAMPLER_PID=
+# The most latency the program's stream may have, as the server reports it:
+# the time a change of level or frequency takes to be heard at most.
+MOST_LATENCY_USEC=25000
 stop_reference() {
   [ -n "$REFERENCE_PID" ] && kill "$REFERENCE_PID" 2>/dev/null
   REFERENCE_PID=
@@ -59,7 +65,21 @@ stop_load() {
   [ ${#LOAD_PIDS[@]} -gt 0 ] && kill "${LOAD_PIDS[@]}" 2>/dev/null
   LOAD_PIDS=()
 }
-trap 'stop_load; stop_reference; cleanup_program_run' EXIT
+stop_sampler() {
+  [ -n "$SAMPLER_PID" ] && kill "$SAMPLER_PID" 2>/dev/null
+  SAMPLER_PID=
+}
+trap 'stop_load; stop_reference; stop_sampler; cleanup_program_run' EXIT
+
+# The latency the server reports for the program's stream, buffer and sink
+# together, in microseconds; nothing when the stream is not listed.
+program_latency_usec() {
+  pactl list sink-inputs | awk '
+    /^Sink Input #/ { buffer = ""; sink = "" }
+    $1 == "Buffer" && $2 == "Latency:" { buffer = $3 }
+    $1 == "Sink" && $2 == "Latency:" { sink = $3 }
+    /application.process.binary = "sinefold"/ && buffer != "" && sink != "" { print buffer + sink }'
+}
 
 start_sound_server || fail "could not start Xvfb and the sound server"
 start_program "$SINEFOLD"
@@ -130,16 +150,39 @@ REFERENCE_PID=$!
 reference_plays() { [ "$(pactl list short sink-inputs | wc -l)" -gt 1 ]; }
 poll_for 100 reference_plays || fail "the reference did not reach the sink"
 
+# Five samples a second of the program's latency, through all the parts.
+(
+  trap - EXIT
+  while :; do program_latency_usec; sleep 0.2; done
+) >"$WORK/latency.txt" 2>/dev/null &
+SAMPLER_PID=$!
+
 [ "${IDLE_PROCESSORS:-halt}" = awake ] && keep_processors_awake
 run_part idle "$IDLE" 0
 stop_load  # the spinners, also when the idle part was left out
 run_part background "$BACKGROUND" 1
 run_part busy "$BUSY" "$(nproc)"
 stop_reference
+stop_sampler
 
 program_ended && fail "the program is no longer running at the end of the measurement"
 has_stream || fail "the program's stream is no longer on the sink at the end of the measurement"
-pactl list sink-inputs | grep -E 'Latency' | sed 's/^\s*/latency: /'
-"$RECORDING_CHECK" gaps --reference --brief-gaps-per-minute="${BRIEF_GAPS_PER_MINUTE:-1}" "${PARTS[@]}" ||
+judge_latency() {
+  local samples most
+  samples=$(grep -c . "$WORK/latency.txt")
+  most=$(sort -n "$WORK/latency.txt" | tail -1)
+  if [ "$SOUND_SERVER" = pipewire ] && [ "${most:-0}" -eq 0 ]; then
+    echo "latency: not reported by pipewire-pulse ($samples samples of 0)"
+    return 0
+  fi
+  [ "$samples" -ge 5 ] || fail "only $samples samples of the program's latency"
+  echo "latency: at most $most usec in $samples samples (the server's, buffer and sink)"
+  [ "$most" -le "$MOST_LATENCY_USEC" ] || fail "the program's latency reached $most usec, over $MOST_LATENCY_USEC"
+}
+# The gaps are printed whatever the latency was.
+"$RECORDING_CHECK" gaps --reference --brief-gaps-per-minute="${BRIEF_GAPS_PER_MINUTE:-1}" "${PARTS[@]}"
+gaps_judged=$?
+judge_latency
+[ "$gaps_judged" = 0 ] ||
   fail "the program stalled or had more brief gaps than chance gives, or a recording was off its length, the tones' levels or the reference (see above)"
 echo "PASS: no stall, no more brief gaps than chance gives, the length asked and the start-up levels in ${IDLE} s idle, ${BACKGROUND} s beside a busy core and ${BUSY} s with every core busy"
