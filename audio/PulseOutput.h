@@ -41,13 +41,14 @@ namespace bass {
 // least this size however far ahead the output writes, and each costs the
 // output two reads. Once a pace the output brings the latency, by the
 // server's timing (PulseOutput), back up to its target: the latency the
-// server reports stays within the target, and a pace that comes late has
-// the target less a pace and the sink's block, 10 ms, to come before the
-// sink runs dry: as much as a plain client at a 20 ms target has when it
-// answers each request at once.
+// server reports stays near the target, and a pace that comes late has
+// the target less a pace and the sink's block, 8 ms, to come before the
+// sink runs dry: about what a plain client at a 20 ms target has when it
+// answers each request at once (10 ms). The latency PulseAudio reports
+// came out up to 3.4 ms above the target (docs/decisions.md, "At rest").
 inline constexpr pa_usec_t kSinkLatency = 5 * PA_USEC_PER_MSEC;
 inline constexpr pa_usec_t kRequestSize = 20 * PA_USEC_PER_MSEC;
-inline constexpr pa_usec_t kLatencyTarget = 23 * PA_USEC_PER_MSEC;
+inline constexpr pa_usec_t kLatencyTarget = 21 * PA_USEC_PER_MSEC;
 inline constexpr std::chrono::milliseconds kPace{8};
 // SDL's PulseAudio driver is given a 20 ms target: the longest whose
 // latency, as PulseAudio reports it, stays within 25 ms when each request
