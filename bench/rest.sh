@@ -32,16 +32,16 @@ fi
 TONES=$(mktemp /tmp/sinefold-rest-tones.XXXXXX)
 trap 'rm -f "$TONES"' EXIT
 
-# Thirty seconds of the start-up tones (harmonics 1 to 8 of 110 Hz, 16-bit
-# stereo at 48 kHz): one second repeats exactly.
-python3 - "$TONES" <<'EOF'
+# Enough of the start-up tones for pacat's two phases (harmonics 1 to 8 of
+# 110 Hz, 16-bit stereo at 48 kHz): one second repeats exactly.
+python3 - "$TONES" $((3 * (WARMUP + MEASURED))) <<'EOF'
 import math, struct, sys
 rate, second = 48000, bytearray()
 for n in range(rate):
     value = sum(math.sin(2 * math.pi * 110 * k * n / rate) for k in range(1, 9)) * 3000
     second += struct.pack('<hh', int(value), int(value))
 with open(sys.argv[1], 'wb') as out:
-    out.write(bytes(second) * 30)
+    out.write(bytes(second) * int(sys.argv[2]))
 EOF
 
 # One line per thread of the processes given as LABEL=PID,PID...:
