@@ -5,11 +5,11 @@
 // The loop is the library's own rather than libpulse's, for two reasons
 // (docs/benchmarks.md, "At rest"). libpulse's loop writes to a pipe of its
 // own and reads it back each time an event is switched on, also on its own
-// thread: with one stream that was most of the 3,000 system calls a second
-// the output cost. And a paced loop reads the server's messages and writes
-// only once per period, instead of waking at each message: on a server that
-// asks for 5 ms at a time, answering every request woke the thread 200 times
-// a second and more. Between two paces it sleeps on a wake of its own; a
+// thread: with one stream that was half of the 3,000 system calls a second
+// the output cost. And a paced loop writes once per period and reads the
+// server's messages every few periods, instead of waking at each message:
+// on a server that asks for 5 ms at a time, answering every request woke
+// the thread 200 times a second and more. Between two paces it sleeps on a wake of its own; a
 // caller that uses the connection from another thread, or waits for an
 // answer, wakes it, and while anybody waits for the server the loop reads
 // every message as it comes, as an unpaced one does.
