@@ -10,8 +10,8 @@
 # without counting.
 # Prints the gaps, the counts and the latency the sound server reports for
 # the program's stream, sampled through the run; exits 0 when that latency
-# stayed within 25 ms (where the server reports it: pipewire-pulse reports
-# none), the program had no long gap of its own
+# stayed within 25 ms in all but one sample in 50 (where the server reports
+# it: pipewire-pulse reports none), the program had no long gap of its own
 # (a stall) and no more brief ones than correct code has by chance in a
 # measurement as long (recording_check gaps: 2 in the suite's 20 s, at the
 # worst rate measured here), each recording had the length asked and the
@@ -167,17 +167,23 @@ stop_sampler
 
 program_ended && fail "the program is no longer running at the end of the measurement"
 has_stream || fail "the program's stream is no longer on the sink at the end of the measurement"
+# The latency stays within MOST_LATENCY_USEC but for rare moments: the
+# listing reads the buffer and the sink at two instants, and a stall of the
+# server leaves the stream ahead until the output next asks it where it is
+# (28.8 ms at most in 4,926 samples of a 20-minute run). More than one
+# sample in 50 above it is an output that keeps too much queued.
 judge_latency() {
-  local samples most
+  local samples most over
   samples=$(grep -c . "$WORK/latency.txt")
   most=$(sort -n "$WORK/latency.txt" | tail -1)
+  over=$(awk -v most="$MOST_LATENCY_USEC" '$1 > most' "$WORK/latency.txt" | grep -c .)
   if [ "$SOUND_SERVER" = pipewire ] && [ "${most:-0}" -eq 0 ]; then
     echo "latency: not reported by pipewire-pulse ($samples samples of 0)"
     return 0
   fi
   [ "$samples" -ge 5 ] || fail "only $samples samples of the program's latency"
-  echo "latency: at most $most usec in $samples samples (the server's, buffer and sink)"
-  [ "$most" -le "$MOST_LATENCY_USEC" ] || fail "the program's latency reached $most usec, over $MOST_LATENCY_USEC"
+  echo "latency: at most $most usec in $samples samples, $over over $MOST_LATENCY_USEC (the server's, buffer and sink)"
+  [ $((over * 50)) -le "$samples" ] || fail "the program's latency was over $MOST_LATENCY_USEC usec in $over of $samples samples"
 }
 # The gaps are printed whatever the latency was.
 "$RECORDING_CHECK" gaps --reference --brief-gaps-per-minute="${BRIEF_GAPS_PER_MINUTE:-1}" "${PARTS[@]}"
