@@ -15,34 +15,29 @@
 
 namespace bass {
 
-struct PulseLoop::IoEvent {
+// What every kind of event libpulse asks for holds.
+template <class Callback, class Destroy>
+struct LoopEvent {
   PulseLoop* loop;
+  Callback callback;
+  void* userdata;
+  Destroy destroy = nullptr;
+  bool dead = false;
+};
+
+struct PulseLoop::IoEvent : LoopEvent<pa_io_event_cb_t, pa_io_event_destroy_cb_t> {
   int fd;
   pa_io_event_flags_t events;
-  pa_io_event_cb_t callback;
-  void* userdata;
-  pa_io_event_destroy_cb_t destroy = nullptr;
-  bool dead = false;
 };
 
-struct PulseLoop::TimeEvent {
-  PulseLoop* loop;
-  bool enabled;
-  timeval when;    // as libpulse gave it, for its callback
-  pa_usec_t at;    // on the monotonic clock
-  pa_time_event_cb_t callback;
-  void* userdata;
-  pa_time_event_destroy_cb_t destroy = nullptr;
-  bool dead = false;
+struct PulseLoop::TimeEvent : LoopEvent<pa_time_event_cb_t, pa_time_event_destroy_cb_t> {
+  bool enabled = false;
+  timeval when{};  // as libpulse gave it, for its callback
+  pa_usec_t at = 0;  // on the monotonic clock
 };
 
-struct PulseLoop::DeferEvent {
-  PulseLoop* loop;
-  bool enabled;
-  pa_defer_event_cb_t callback;
-  void* userdata;
-  pa_defer_event_destroy_cb_t destroy = nullptr;
-  bool dead = false;
+struct PulseLoop::DeferEvent : LoopEvent<pa_defer_event_cb_t, pa_defer_event_destroy_cb_t> {
+  bool enabled = true;
 };
 
 namespace {
@@ -108,8 +103,7 @@ struct LoopApi {
   static pa_io_event* IoNew(pa_mainloop_api* api, int fd, pa_io_event_flags_t events, pa_io_event_cb_t callback,
                             void* userdata) {
     auto* loop = static_cast<PulseLoop*>(api->userdata);
-    loop->ios_.push_back(std::make_unique<PulseLoop::IoEvent>(
-        PulseLoop::IoEvent{loop, fd, events, callback, userdata}));
+    loop->ios_.push_back(std::make_unique<PulseLoop::IoEvent>(PulseLoop::IoEvent{{loop, callback, userdata}, fd, events}));
     loop->pollSetStale_ = true;
     return reinterpret_cast<pa_io_event*>(loop->ios_.back().get());
   }
@@ -132,8 +126,7 @@ struct LoopApi {
   static pa_time_event* TimeNew(pa_mainloop_api* api, const timeval* when, pa_time_event_cb_t callback,
                                 void* userdata) {
     auto* loop = static_cast<PulseLoop*>(api->userdata);
-    loop->timers_.push_back(std::make_unique<PulseLoop::TimeEvent>(
-        PulseLoop::TimeEvent{loop, false, {}, 0, callback, userdata}));
+    loop->timers_.push_back(std::make_unique<PulseLoop::TimeEvent>(PulseLoop::TimeEvent{{loop, callback, userdata}}));
     auto* handle = reinterpret_cast<pa_time_event*>(loop->timers_.back().get());
     TimeRestart(handle, when);
     return handle;
@@ -157,8 +150,7 @@ struct LoopApi {
 
   static pa_defer_event* DeferNew(pa_mainloop_api* api, pa_defer_event_cb_t callback, void* userdata) {
     auto* loop = static_cast<PulseLoop*>(api->userdata);
-    loop->defers_.push_back(
-        std::make_unique<PulseLoop::DeferEvent>(PulseLoop::DeferEvent{loop, true, callback, userdata}));
+    loop->defers_.push_back(std::make_unique<PulseLoop::DeferEvent>(PulseLoop::DeferEvent{{loop, callback, userdata}}));
     return reinterpret_cast<pa_defer_event*>(loop->defers_.back().get());
   }
   static void DeferEnable(pa_defer_event* handle, int enabled) {
